@@ -1,10 +1,13 @@
-// Black-box runs: the game headless over small DATA folders, the data checker,
-// the single-instance rule, and the fatal-error report, crash record and
-// orderly shut-down of a probe that fails on purpose.
+// Black-box runs: the game headless over the shipped data and over a broken
+// DATA folder, the data checker over small folders, the single-instance rule,
+// and the fatal-error report, crash record and orderly shut-down of a probe
+// that fails on purpose.
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <map>
 
 #include <string>
@@ -31,6 +34,32 @@ std::map<std::string, std::string> HeadlessEnv() {
   return {{"M2D_HEADLESS", "1"}, {"M2D_REPLAY", "\x01unset"}, {"M2D_RECORD", "\x01unset"}};
 }
 
+// A copy of the shipped data as fp_strDir/DATA (the game needs all of it to
+// reach its frame loop), without a best result left in the build folder.
+void CopyShippedData(const std::string& fp_strDir) {
+  namespace fs = std::filesystem;
+  fs::create_directories(fp_strDir);
+  fs::copy(M2D_DATA_DIR, fp_strDir + "/DATA", fs::copy_options::recursive);
+  for (const auto& e : fs::directory_iterator(fp_strDir + "/DATA")) {
+    std::string tmp_strName = e.path().filename().string();
+    for (char& c : tmp_strName) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (tmp_strName == "vths.dat") fs::remove_all(e.path());
+  }
+}
+
+// The names of the shipped descriptors.
+std::vector<std::string> ShippedDescriptors() {
+  std::vector<std::string> tmp_v;
+  for (const auto& e : std::filesystem::directory_iterator(M2D_DATA_DIR))
+    if (e.path().extension() == ".xml") tmp_v.push_back(e.path().filename().string());
+  std::sort(tmp_v.begin(), tmp_v.end());
+  return tmp_v;
+}
+
+// The game logs this while it sets up its main screen, just before the
+// frame loop starts.
+const char* const kScreenSetUp = "Loading highscore data...";
+
 void WriteGoodData(const std::string& fp_strDir) {
   WriteFile(fp_strDir + "/DATA/main.xml",
             "<respack>\n"
@@ -55,12 +84,12 @@ class BlackBoxTest : public m2dtest::TempDirTest {};
 }  // namespace
 
 TEST_F(BlackBoxTest, HeadlessGameCataloguesItsDataAndShutsDownInOrderOnSigterm) {
-  WriteGoodData(Dir());
+  CopyShippedData(Dir());
   m2dtest::ChildProcess game = m2dtest::StartProcess({BuildPath("vantrel")}, Dir(), HeadlessEnv());
   ASSERT_TRUE(m2dtest::WaitForFileText(Dir() + "/gamelog.txt",
                                        "Resources Subsystem operates in XML mode."));
   // Give the game time to reach its frame loop, then ask it to stop.
-  ASSERT_TRUE(m2dtest::WaitForFileText(Dir() + "/gamelog.txt", "1 resource packs found."));
+  ASSERT_TRUE(m2dtest::WaitForFileText(Dir() + "/gamelog.txt", kScreenSetUp));
   ::usleep(300000);
   ::kill(game.pid, SIGTERM);
   ProcResult r = m2dtest::WaitProcess(game, 20000);
@@ -70,26 +99,34 @@ TEST_F(BlackBoxTest, HeadlessGameCataloguesItsDataAndShutsDownInOrderOnSigterm) 
   EXPECT_TRUE(ContainsLines(lines, {"", "", kSep1, "--==: Starting Vantrel v. 1.0",
                                     "--==: Powered by Morvane2D Engine v.1.0"}));
   EXPECT_TRUE(ContainsLine(lines, "   +: Callback function for termination registered."));
-  EXPECT_TRUE(ContainsLine(lines, "   =: Processing ResPack: ./DATA/main.xml"));
-  EXPECT_TRUE(ContainsLine(lines, "   +: 1 resources found."));
+  const std::vector<std::string> descriptors = ShippedDescriptors();
+  ASSERT_FALSE(descriptors.empty());
+  EXPECT_TRUE(ContainsLine(lines, "   +: " + std::to_string(descriptors.size()) +
+                                      " resource packs found."));
+  for (const std::string& d : descriptors)
+    EXPECT_TRUE(ContainsLine(lines, "   =: Processing ResPack: ./DATA/" + d)) << d;
   EXPECT_TRUE(ContainsLine(lines, "--==: Deinitializing Resources Subsystem..."));
   EXPECT_TRUE(EndsWith(lines, kFooter));
+  EXPECT_FALSE(ContainsLine(lines, " !!!: Fatal error!"));
   EXPECT_FALSE(m2dtest::FileExists(Dir() + "/ehslog.txt"));
 }
 
 TEST_F(BlackBoxTest, SecondInstanceExitsAtOnceWithoutALog) {
-  WriteGoodData(Dir() + "/first");
-  WriteGoodData(Dir() + "/second");
+  CopyShippedData(Dir() + "/first");
+  CopyShippedData(Dir() + "/second");
   m2dtest::ChildProcess first =
       m2dtest::StartProcess({BuildPath("vantrel")}, Dir() + "/first", HeadlessEnv());
-  ASSERT_TRUE(m2dtest::WaitForFileText(Dir() + "/first/gamelog.txt", "Starting Vantrel"));
+  // The first one is playing (in its frame loop) when the second starts.
+  ASSERT_TRUE(m2dtest::WaitForFileText(Dir() + "/first/gamelog.txt", kScreenSetUp));
   ProcResult second = RunProcess({BuildPath("vantrel")}, Dir() + "/second", HeadlessEnv(), 20000);
   EXPECT_EQ(second.exitCode, 0);
   EXPECT_FALSE(m2dtest::FileExists(Dir() + "/second/gamelog.txt"));
   ::kill(first.pid, SIGTERM);
   ProcResult r = m2dtest::WaitProcess(first, 20000);
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_TRUE(EndsWith(ReadLines(Dir() + "/first/gamelog.txt"), kFooter));
+  std::vector<std::string> lines = ReadLines(Dir() + "/first/gamelog.txt");
+  EXPECT_TRUE(EndsWith(lines, kFooter));
+  EXPECT_FALSE(ContainsLine(lines, " !!!: Fatal error!"));
 }
 
 TEST_F(BlackBoxTest, BadDataEndsTheGameWithTheFatalReportAndTheCrashRecord) {
