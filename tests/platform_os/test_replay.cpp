@@ -115,6 +115,32 @@ TEST_F(ReplayTest, HandWrittenFileDrivesEachFrame) {
   EXPECT_EQ(os::GetTickCount(), 5016u);
 }
 
+TEST_F(ReplayTest, ReadingsNobodyTookStillRepeatInLaterFrames) {
+  // The program reads no clock before its first pump: the later frames
+  // without readings repeat the ones written last, "init" and frame 1's.
+  m2dtest::WriteFile("session.txt",
+                     "m2dreplay 1\n"
+                     "init 1000 5000\n"
+                     "frame\n"
+                     "frame\n"
+                     "frame\n"
+                     "time 1200 1300\n"
+                     "frame\n");
+  ::setenv("M2D_REPLAY", "session.txt", 1);
+  ASSERT_EQ(os::replay::GetMode(), os::replay::Mode::Replay);
+  ASSERT_NE(MakeWindow(), nullptr);
+  Pump();
+  Pump();
+  EXPECT_EQ(os::replay::CurrentFrame(), 2);
+  EXPECT_EQ(os::timeGetTime(), 1000u);
+  EXPECT_EQ(os::GetTickCount(), 5000u);
+  Pump();
+  Pump();
+  EXPECT_EQ(os::replay::CurrentFrame(), 4);
+  EXPECT_EQ(os::timeGetTime(), 1300u);
+  EXPECT_EQ(os::GetTickCount(), 5000u);
+}
+
 // The same session, live (recording) or replayed: a transcript of what the
 // program saw, frame by frame.
 std::string RunSession(bool fp_bLive) {

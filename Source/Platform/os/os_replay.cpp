@@ -333,6 +333,15 @@ using namespace os::replay;
 void BeginFrame() {
   Mode tmp_eMode = GetMode();
   if (tmp_eMode == Mode::Record) FlushRecordedFrame();
+  // Readings of the frame that ends and that nobody read still count as
+  // given: a later frame without readings repeats the last one written, not
+  // the last one returned (the "init" readings are often not read before the
+  // start-up's first message pump).
+  if (tmp_eMode == Mode::Replay && static_cast<size_t>(g_iFrame) < g_vFrames.size()) {
+    const Frame& tmp_rEnded = g_vFrames[static_cast<size_t>(g_iFrame)];
+    if (g_uTimeIndex < tmp_rEnded.time.size()) g_uLastTime = tmp_rEnded.time.back();
+    if (g_uTickIndex < tmp_rEnded.tick.size()) g_uLastTick = tmp_rEnded.tick.back();
+  }
   ++g_iFrame;
   if (tmp_eMode != Mode::Replay) return;
   g_uTimeIndex = 0;

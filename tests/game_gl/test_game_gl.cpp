@@ -1,0 +1,233 @@
+// The real game drawn by the OpenGL device under SDL's offscreen driver: a
+// replay deals a board, clears its first two tiles, rests the cursor on the
+// third and presses F9; the screenshot shows every other tile in its band's
+// colour with its number, the two cells empty and the cursor over the board.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "replaykit.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using replaykit::Board;
+using replaykit::BoardDealer;
+using replaykit::BoardGeometry;
+using replaykit::Point;
+using replaykit::ReplayWriter;
+
+constexpr std::uint32_t kFrameMs = 20;
+constexpr unsigned kSeed = 777;
+constexpr int kSize = 5;
+constexpr BoardGeometry kBoard{48, 80, 88, 88};
+constexpr Point kStart{652, 384};
+
+// Where a tile is sampled for its colour, away from its number and its rim,
+// and the box its number is drawn in (relative to the cell's corner).
+constexpr Point kBodySpot{44, 74};
+constexpr int kNumberLeft = 16, kNumberRight = 72, kNumberTop = 24, kNumberBottom = 66;
+// Two-digit numbers start further left than one-digit ones reach.
+constexpr int kSecondDigitLeft = 16, kSecondDigitRight = 28;
+// The cursor's tip on the third tile: low on its left side, where the arrow
+// covers neither the number nor the colour sample.
+constexpr Point kCursorInCell{4, 60};
+
+struct SRGB {
+  int r = 0, g = 0, b = 0;
+};
+
+::testing::AssertionResult Near(SRGB fp_Got, SRGB fp_Want, int fp_iTolerance) {
+  if (std::abs(fp_Got.r - fp_Want.r) <= fp_iTolerance && std::abs(fp_Got.g - fp_Want.g) <= fp_iTolerance &&
+      std::abs(fp_Got.b - fp_Want.b) <= fp_iTolerance)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "got (" << fp_Got.r << ", " << fp_Got.g << ", " << fp_Got.b
+                                       << "), want (" << fp_Want.r << ", " << fp_Want.g << ", "
+                                       << fp_Want.b << ")";
+}
+
+bool NearWhite(SRGB c) { return c.r >= 200 && c.g >= 200 && c.b >= 200; }
+
+// A 24-bit BMP as the engine writes its screenshots: bottom-up rows of BGR.
+struct SShot {
+  int width = 0, height = 0;
+  std::vector<SRGB> px;
+  SRGB At(int x, int y) const { return px[static_cast<size_t>(y * width + x)]; }
+  SRGB At(Point p) const { return At(p.x, p.y); }
+};
+
+SShot ReadBMP(const std::string& fp_strPath) {
+  const std::string f = m2dtest::ReadFile(fp_strPath);
+  SShot s;
+  if (f.size() < 54 || f[0] != 'B' || f[1] != 'M') return s;
+  auto U32 = [&](size_t at) {
+    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(f[at])) |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(f[at + 1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(f[at + 2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(f[at + 3])) << 24;
+  };
+  const std::uint32_t tmp_uOffset = U32(10);
+  const int w = static_cast<int>(U32(18)), h = static_cast<int>(U32(22));
+  const size_t tmp_uRow = (static_cast<size_t>(w) * 3 + 3) & ~size_t{3};
+  if (w <= 0 || h <= 0 || f.size() < tmp_uOffset + tmp_uRow * static_cast<size_t>(h)) return s;
+  s.width = w;
+  s.height = h;
+  s.px.resize(static_cast<size_t>(w * h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const size_t at = tmp_uOffset + static_cast<size_t>(h - 1 - y) * tmp_uRow + static_cast<size_t>(x) * 3;
+      s.px[static_cast<size_t>(y * w + x)] = {static_cast<std::uint8_t>(f[at + 2]),
+                                              static_cast<std::uint8_t>(f[at + 1]),
+                                              static_cast<std::uint8_t>(f[at])};
+    }
+  return s;
+}
+
+// An image of the game's data as RGBA bytes, top row first.
+struct SArt {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgba;
+  const unsigned char* At(int x, int y) const { return &rgba[static_cast<size_t>((y * width + x) * 4)]; }
+};
+
+SArt ReadPNG(const std::string& fp_strPath) {
+  SArt a;
+  int n = 0;
+  unsigned char* p = stbi_load(fp_strPath.c_str(), &a.width, &a.height, &n, 4);
+  if (p == nullptr) return SArt{};
+  a.rgba.assign(p, p + static_cast<size_t>(a.width * a.height * 4));
+  stbi_image_free(p);
+  return a;
+}
+
+// The value of a float attribute in the game's settings file ("name="v"").
+float SettingOf(const std::string& fp_strText, const std::string& fp_strName) {
+  const std::string tmp_strKey = fp_strName + "=\"";
+  const size_t at = fp_strText.find(tmp_strKey);
+  if (at == std::string::npos) return -1.0f;
+  return std::strtof(fp_strText.c_str() + at + tmp_strKey.size(), nullptr);
+}
+
+int CountNearWhite(const SShot& s, Point fp_Corner, int x0, int x1, int y0, int y1) {
+  int tmp_iCount = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) tmp_iCount += NearWhite(s.At(fp_Corner.x + x, fp_Corner.y + y));
+  return tmp_iCount;
+}
+
+class GameGLTest : public m2dtest::TempDirTest {};
+
+}  // namespace
+
+TEST_F(GameGLTest, TheBoardIsDrawnInItsBandsWithNumbersAndTheCursorOnTop) {
+  const std::string dir = Dir() + "/game";
+  fs::create_directories(dir);
+  fs::copy(M2D_GAME_DATA_DIR, dir + "/DATA", fs::copy_options::recursive);
+  fs::remove(dir + "/DATA/vths.dat");
+
+  BoardDealer dealer(kSeed);
+  const Board board = dealer.Deal(kSize, kSize);
+  const Point tmp_Cursor{kBoard.CellCorner(board.Where(3)).x + kCursorInCell.x,
+                         kBoard.CellCorner(board.Where(3)).y + kCursorInCell.y};
+  ReplayWriter w(kFrameMs, kSeed);
+  w.Wait(10);
+  w.Click(kStart);
+  w.Wait(2);
+  w.Click(kBoard.CellCentre(board.Where(1)));
+  w.Click(kBoard.CellCentre(board.Where(2)));
+  w.MoveTo(tmp_Cursor);
+  w.Wait(2);
+  w.Screenshot();
+  w.Wait(2);
+  ASSERT_TRUE(w.Save(dir + "/shot.m2dreplay"));
+
+  const m2dtest::ProcResult r = m2dtest::RunProcess(
+      {m2dtest::BuildPath("vantrel")}, dir,
+      {{"SDL_VIDEODRIVER", "offscreen"},
+       {"SDL_AUDIODRIVER", "dummy"},
+       {"M2D_HEADLESS", "\x01unset"},
+       {"M2D_RECORD", "\x01unset"},
+       {"M2D_REPLAY", dir + "/shot.m2dreplay"}},
+      150000);
+  ASSERT_FALSE(r.timedOut);
+  const std::string tmp_strLog = m2dtest::ReadFile(dir + "/gamelog.txt");
+  if (!m2dtest::FileExists(dir + "/screenshot1.bmp") &&
+      tmp_strLog.find("Error desc: Cannot get videoadapter identifier") != std::string::npos)
+    GTEST_SKIP() << "no OpenGL 3.3 context here: the device's adapter probe failed";
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(tmp_strLog.find(" !!!:"), std::string::npos) << tmp_strLog;
+  const SShot shot = ReadBMP(dir + "/screenshot1.bmp");
+  ASSERT_EQ(shot.width, 800);
+  ASSERT_EQ(shot.height, 600);
+
+  const std::string tmp_strVars = m2dtest::ReadFile(dir + "/DATA/vantrel.var");
+  std::map<int, std::vector<float>> tmp_mBands;
+  for (int b = 1; b <= 3; ++b)
+    for (const char* c : {"r", "g", "b"})
+      tmp_mBands[b].push_back(SettingOf(tmp_strVars, "color" + std::to_string(b) + c));
+  const SArt tile = ReadPNG(dir + "/DATA/tile.png");
+  const SArt cursor = ReadPNG(dir + "/DATA/cursor.png");
+  ASSERT_GT(tile.width, 0);
+  ASSERT_EQ(cursor.width, 32);
+  ASSERT_EQ(cursor.height, 32);
+
+  // The tile art's grey at the sample spot, averaged over the texels the
+  // shrunk texture blends there.
+  const float u = (static_cast<float>(kBodySpot.x) + 0.5f) / 88.0f * static_cast<float>(tile.width);
+  const float v = (static_cast<float>(kBodySpot.y) + 0.5f) / 88.0f * static_cast<float>(tile.height);
+  float tmp_fShade = 0.0f;
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) tmp_fShade += tile.At(static_cast<int>(u) + dx, static_cast<int>(v) + dy)[0];
+  tmp_fShade /= 9.0f * 255.0f;
+
+  for (int n = 1; n <= board.Count(); ++n) {
+    SCOPED_TRACE("tile " + std::to_string(n));
+    const Point c = kBoard.CellCorner(board.Where(n));
+    const SRGB tmp_Got = shot.At(c.x + kBodySpot.x, c.y + kBodySpot.y);
+    const int tmp_iWhite = CountNearWhite(shot, c, kNumberLeft, kNumberRight, kNumberTop, kNumberBottom);
+    if (n <= 2) {
+      // Cleared: the dark board shows through, nothing drawn on it.
+      EXPECT_LT(std::max({tmp_Got.r, tmp_Got.g, tmp_Got.b}), 48);
+      EXPECT_EQ(tmp_iWhite, 0);
+      continue;
+    }
+    const int band = n <= 8 ? 1 : n <= 16 ? 2 : 3;
+    const std::vector<float>& k = tmp_mBands[band];
+    auto Channel = [&](float fp_f) { return static_cast<int>(fp_f * tmp_fShade * 255.0f + 0.5f); };
+    EXPECT_TRUE(Near(tmp_Got, {Channel(k[0]), Channel(k[1]), Channel(k[2])}, 8)) << "band " << band;
+    EXPECT_GE(tmp_iWhite, 40) << "no number drawn";
+    const int tmp_iLeft = CountNearWhite(shot, c, kSecondDigitLeft, kSecondDigitRight, kNumberTop, kNumberBottom);
+    if (n < 10)
+      EXPECT_EQ(tmp_iLeft, 0) << "a one-digit number starts further right";
+    else
+      EXPECT_GT(tmp_iLeft, 0) << "a two-digit number starts further left";
+  }
+
+  // The cursor over tile 3: its art's opaque white and dark outline texels
+  // appear as they are, not covered by the tile drawn before it.
+  int tmp_iWhiteSeen = 0, tmp_iInkSeen = 0, tmp_iWrong = 0;
+  std::string tmp_strFirstWrong;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const unsigned char* t = cursor.At(x, y);
+      if (t[3] != 255) continue;
+      const bool tmp_bWhite = t[0] >= 240 && t[1] >= 240 && t[2] >= 240;
+      const bool tmp_bInk = t[0] <= 48 && t[1] <= 48 && t[2] <= 48;
+      if (!tmp_bWhite && !tmp_bInk) continue;
+      (tmp_bWhite ? tmp_iWhiteSeen : tmp_iInkSeen) += 1;
+      const ::testing::AssertionResult tmp_Near = Near(shot.At(tmp_Cursor.x + x, tmp_Cursor.y + y), {t[0], t[1], t[2]}, 8);
+      if (!tmp_Near && tmp_iWrong++ == 0)
+        tmp_strFirstWrong = "texel " + std::to_string(x) + "," + std::to_string(y) + ": " + tmp_Near.message();
+    }
+  EXPECT_GE(tmp_iWhiteSeen, 20);
+  EXPECT_GE(tmp_iInkSeen, 10);
+  EXPECT_EQ(tmp_iWrong, 0) << "cursor pixels not as drawn, first " << tmp_strFirstWrong;
+}
