@@ -93,7 +93,9 @@ void CGameElement::Redraw() {
   char tmp_szNumber[16];
   std::snprintf(tmp_szNumber, sizeof(tmp_szNumber), "%d", static_cast<int>(number));
   const float tmp_fShiftX = (number >= 1 && number <= 9) ? kNumberShiftX1 : kNumberShiftX2;
-  g_pM2D->GFX_FontSet(FNT_FONT1);
+  // By name: a font missing from the data is reported as such, where its
+  // handle (-1) would quietly draw with whatever font is first.
+  g_pM2D->GFX_FontSet("FNT_FONT1");
   g_pM2D->GFX_FontDrawTextEx(tmp_szNumber, x + cellWidth * tmp_fShiftX,
                              y + cellHeight * kNumberShiftY, 0, 0, 1.0f, true, kNumberScale, 0.0f,
                              0.0f);

@@ -145,7 +145,7 @@ void DrawFPSOverlay() {
   M2D_CHECKPOINT;
   char tmp_szFPS[16];
   std::snprintf(tmp_szFPS, sizeof(tmp_szFPS), "%d", static_cast<int>(g_pM2D->GetFPS()));
-  g_pM2D->GFX_FontSet(FNT_FONT1);
+  g_pM2D->GFX_FontSet("FNT_FONT1");
   g_pM2D->GFX_FontDrawTextEx(tmp_szFPS, 690.0f, 20.0f, 0, 0, 1.0f, true, 0.5f, 0.0f, 0.0f);
   g_pM2D->GFX_FontDrawTextEx(FormatTime(g_pM2D->SFX_GetCPU()).c_str(), 690.0f, 40.0f, 0, 0, 1.0f,
                              true, 0.5f, 0.0f, 0.0f);
