@@ -183,8 +183,7 @@ void CMorvane::GFX_FontDraw(const char* fp_pszText, float fp_fX, float fp_fY, in
 
   GFX_TexSet(tmp_pFont->texture, 0);
   if (fp_bApplyTechnique) GFX_TechApply(tmp_pFont->technique);
-  const bool tmp_bColored = IsPaletteIndex(fp_iColorIndex);
-  if (tmp_bColored) {
+  if (IsPaletteIndex(fp_iColorIndex)) {
     const float* c = tmp_pFont->colors[fp_iColorIndex];
     GFX_VQuadSetColor(c[0], c[1], c[2], fp_fAlpha);
   }
@@ -194,11 +193,14 @@ void CMorvane::GFX_FontDraw(const char* fp_pszText, float fp_fX, float fp_fY, in
       reinterpret_cast<const unsigned char*>(fp_pszText != nullptr ? fp_pszText : "");
   float tmp_fPenX = fp_fX;
   float tmp_fPenY = fp_fY;
+  // Any index but -1 turns colour codes on, even one with no palette entry of
+  // its own (that only leaves the quad's colour alone until the first code).
   // A colour code takes two characters: the limit is a bound, not a mark.
+  const bool tmp_bCodes = fp_bExtended && fp_iColorIndex != -1;
   for (int i = 0; fp_iMaxChars <= 0 || i < fp_iMaxChars; ++i) {
     const unsigned char c = tmp_pText[i];
     if (c == 0) break;
-    if (fp_bExtended && tmp_bColored && IsColorCode(tmp_pText + i)) {
+    if (tmp_bCodes && IsColorCode(tmp_pText + i)) {
       const float* tmp_pColor = tmp_pFont->colors[tmp_pText[i + 1] - '0'];
       GFX_VQuadSetColor(tmp_pColor[0], tmp_pColor[1], tmp_pColor[2], fp_fAlpha);
       ++i;

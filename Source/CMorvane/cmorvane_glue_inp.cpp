@@ -65,11 +65,10 @@ int glue_M2D_INP_KeyboardSetTextBufferSize(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
     SCR_GlueCheckArgs(fp_pL, "M2D_INP_KeyboardSetTextBufferSize", "n");
-    // The size is unsigned: a negative one saturates at 0 instead of
-    // wrapping round to a huge maximum.
-    const int tmp_iSize = SCR_GlueToInt(fp_pL, 1);
+    // The size is unsigned: the integer is taken bit for bit, so -1 is the
+    // largest size there is, a buffer without limit.
     SCR_GlueEngine()->INP_KeyboardSetTextBufferSize(
-        static_cast<std::uint32_t>(tmp_iSize < 0 ? 0 : tmp_iSize));
+        static_cast<std::uint32_t>(SCR_GlueToInt(fp_pL, 1)));
     return 0;
   });
 }

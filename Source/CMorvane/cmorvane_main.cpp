@@ -33,8 +33,11 @@ CMorvane::CMorvane() {
   fpsFrames = 1;
   fps = 1;
   g_pEngine = this;
-  os::SetMessageBoxHook(&LogMessageBox);
+  // The old log goes first: installing the hook hands it the problems the
+  // platform layer reported before there was an engine (the first clock
+  // reading above opens a replay file), and they belong in the new log.
   os::DeleteFile("gamelog.txt");
+  os::SetMessageBoxHook(&LogMessageBox);
 }
 
 CMorvane::~CMorvane() noexcept(false) {

@@ -6,6 +6,7 @@ static constexpr int kM2DFileID = 332;
 #include "m2dgui_scrollbar_base.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "cmorvane.h"
 #include "m2dgui_cmorvanegui.h"
@@ -121,6 +122,17 @@ void CGUIScrollBarBase::MoveValue(std::int64_t fp_iDelta) {
 void CGUIScrollBarBase::RunOnScroll() {
   M2D_CHECKPOINT;
   if (onScroll.IsSet()) onScroll.Execute();
+}
+
+float CGUIScrollBarBase::PagedSliderLength(float fp_fTrack) const {
+  M2D_CHECKPOINT;
+  // Multiplied before the one division: for a whole track length the product
+  // is an exact integer in double and the rounded quotient never reaches the
+  // next integer unless it is one, so the floor is the integer quotient.
+  // (1 - range / (range + page)) x track loses that: 1 - 0.9 lies below 0.1.
+  const double tmp_dRange = static_cast<double>(maxValue) - static_cast<double>(minValue);
+  return static_cast<float>(
+      std::floor(static_cast<double>(fp_fTrack) * pageSize / (tmp_dRange + pageSize)));
 }
 
 void CGUIScrollBarBase::ExecuteCommand(std::int32_t fp_iCommand) {

@@ -71,6 +71,9 @@ class CGUIScrollBarBase : public CGUITile {
   void SetValueClamped(std::int64_t fp_iValue);
   void RunOnScroll();
   void WheelAndKeyStep();
+  // The slider's share of a track fp_fTrack long, floor(track x page /
+  // (range + page)), for a range + page of at least 1.
+  float PagedSliderLength(float fp_fTrack) const;
 
   // The axis along which the slider moves.
   const bool vertical;

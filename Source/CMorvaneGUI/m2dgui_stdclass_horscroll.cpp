@@ -22,8 +22,7 @@ void CGUIHorScroll::UpdateSliderLayout() {
   else if (tmp_dRange + pageSize < 1.0)
     sliderLength = coords.height;
   else
-    sliderLength =
-        static_cast<float>(std::floor((1.0 - tmp_dRange / (tmp_dRange + pageSize)) * coords.width));
+    sliderLength = PagedSliderLength(coords.width);
   if (sliderLength < coords.height) sliderLength = coords.height;
   if (sliderLength > coords.width) sliderLength = coords.width;
   const double tmp_dFraction =

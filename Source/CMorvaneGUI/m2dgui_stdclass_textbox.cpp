@@ -59,9 +59,10 @@ void CGUITextBox::SetParam(std::int32_t fp_iID, const CGUIValue& fp_rValue) {
     case GUIPARAM_BLINK_TIME:
       blinkTime = fp_rValue.GetFloat();
       if (!(blinkTime > 0.0f)) blinkTime = 0.1f;
+      // Only the timer starts again, with the caret counted as off: a caret
+      // that is showing stays drawn, and the next toggle turns it on.
       blinkTimer = 0.0f;
       caretOn = false;
-      SetShownText(false);
       break;
     case GUIPARAM_BLINK_CHAR:
       blinkChar = fp_rValue.GetString();

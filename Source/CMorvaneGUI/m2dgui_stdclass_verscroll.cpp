@@ -22,8 +22,7 @@ void CGUIVerScroll::UpdateSliderLayout() {
   else if (tmp_dRange + pageSize < 1.0)
     sliderLength = coords.width;
   else
-    sliderLength = static_cast<float>(
-        std::floor((1.0 - tmp_dRange / (tmp_dRange + pageSize)) * coords.height));
+    sliderLength = PagedSliderLength(coords.height);
   if (sliderLength < coords.width) sliderLength = coords.width;
   if (sliderLength > coords.height) sliderLength = coords.height;
   const double tmp_dFraction =

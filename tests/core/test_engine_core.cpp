@@ -1,7 +1,9 @@
 // The engine core on a controlled clock: the frame delta clamp, the frame-rate
 // window, callbacks, focus handling through the window procedure, the message
-// pump and the termination callback after a fatal error.
+// pump, the termination callback after a fatal error, and a problem reported
+// while the engine is constructed landing in the new log.
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -185,5 +187,24 @@ TEST_F(EngineCoreTest, FatalFlagRunsTheTerminationCallbackBeforeShutDown) {
   EXPECT_TRUE(ContainsLines(lines, {"TERMINATION CALLBACK",
                                     "|---------------------------------------------------|", "",
                                     "--==: Deinitializing Resources Subsystem..."}));
+  EXPECT_EQ(lines[lines.size() - 4], "--==: End of log.");
+}
+
+TEST_F(EngineCoreTest, ProblemsFoundDuringConstructionReachTheNewLog) {
+  // The real clock, so that the engine's first reading opens the replay
+  // file; its report comes before the engine has a log to write to.
+  os::SetTimeSourceForTests(nullptr, nullptr);
+  m2dtest::WriteFile("gamelog.txt", "A LINE OF THE PREVIOUS RUN\n");
+  m2dtest::WriteFile("broken.txt", "not a replay\n");
+  ::setenv("M2D_REPLAY", "broken.txt", 1);
+  { CMorvane engine; }
+  ::unsetenv("M2D_REPLAY");
+  const std::vector<std::string> lines = ReadLines("gamelog.txt");
+  bool tmp_bReported = false;
+  for (const std::string& tmp_rLine : lines)
+    if (tmp_rLine.find("Invalid replay file \"broken.txt\"") != std::string::npos) tmp_bReported = true;
+  EXPECT_TRUE(tmp_bReported);
+  EXPECT_FALSE(m2dtest::ContainsLine(lines, "A LINE OF THE PREVIOUS RUN"));
+  ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[lines.size() - 4], "--==: End of log.");
 }

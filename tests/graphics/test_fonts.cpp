@@ -168,13 +168,22 @@ TEST_F(FontTest, ColoursComeFromThePaletteAndFromColourCodes) {
   ASSERT_EQ(q.size(), 2u);
   EXPECT_EQ(q[0].v[0].diffuse, 0xFFFF0000u);
   EXPECT_EQ(q[1].v[0].diffuse, 0xFFFFFFFFu);
-  // Without a colour index the codes are drawn like any other character;
-  // an index outside the palette behaves as -1.
-  for (int tmp_iIndex : {-1, 10, -7, 1000}) {
+  // Without a colour index (-1) the codes are drawn like any other character.
+  engine->GFX_VQuadSetColor(0.0f, 0.0f, 1.0f, 1.0f);
+  q = Drawn([&] { engine->GFX_FontDrawTextEx("%2Hi", 0, 0, 0, -1, 1.0f, true, 1.0f, 0, 0); });
+  ASSERT_EQ(q.size(), 4u);
+  EXPECT_EQ(q[3].v[0].diffuse, 0xFF0000FFu);
+  // Any other index outside the palette sets no colour of its own, but the
+  // codes still work: W keeps the quad's colour, "%2" is not drawn and i
+  // takes palette entry 2 with the given alpha.
+  for (int tmp_iIndex : {-2, -7, 10, 1000}) {
     engine->GFX_VQuadSetColor(0.0f, 0.0f, 1.0f, 1.0f);
-    q = Drawn([&] { engine->GFX_FontDrawTextEx("%2Hi", 0, 0, 0, tmp_iIndex, 1.0f, true, 1.0f, 0, 0); });
-    ASSERT_EQ(q.size(), 4u) << tmp_iIndex;
-    EXPECT_EQ(q[3].v[0].diffuse, 0xFF0000FFu) << tmp_iIndex;
+    q = Drawn([&] { engine->GFX_FontDrawTextEx("W%2i", 0, 0, 0, tmp_iIndex, 0.5f, true, 1.0f, 0, 0); });
+    ASSERT_EQ(q.size(), 2u) << tmp_iIndex;
+    EXPECT_EQ(q[0].v[0].diffuse, 0xFF0000FFu) << tmp_iIndex;
+    EXPECT_EQ(q[1].v[0].diffuse, 0x7FFF0000u) << tmp_iIndex;
+    EXPECT_EQ(Corners(q), (Corners_t{{0, 0}, {12, 0}})) << tmp_iIndex;
+    engine->GFX_VQuadSetColor(0.0f, 0.0f, 1.0f, 1.0f);
     EXPECT_EQ(Drawn([&] { engine->GFX_FontDrawText("X", 0, 0, 0, tmp_iIndex, 1.0f); })[0].v[0].diffuse,
               0xFF0000FFu);
   }

@@ -4,7 +4,9 @@
 // from the presented window image).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 #include "Platform/gfx/gl/gl_device.h"
 #include "Platform/os/os_backend.h"
@@ -78,7 +80,8 @@ class GLPixelTest : public GfxTest {
     GfxCaps c{};
     engine->GFX_GetCaps(&c);
     ASSERT_TRUE(c.Mode2.Valid);
-    engine->GFX_Init(2, 0);
+    // Windowed: the desktop mode at the requested size; full screen: 32-bit.
+    engine->GFX_Init(windowed_ ? 3 : 2, windowed_ ? 1 : 0);
     ASSERT_NE(gfx::gl::AsGLDevice(engine->pD3DDevice), nullptr) << "not the OpenGL device";
     std::string tmp_strPack = TechPack({kTechniques[0], kTechniques[1]});
     engine->GFX_TechLoadPack(tmp_strPack.data(), int(tmp_strPack.size()));
@@ -135,6 +138,12 @@ class GLPixelTest : public GfxTest {
   }
 
   int white_ = -1;
+  bool windowed_ = false;
+};
+
+class GLWindowedPixelTest : public GLPixelTest {
+ protected:
+  GLWindowedPixelTest() { windowed_ = true; }
 };
 
 TEST_F(GLPixelTest, ATexturedQuadIsTintedByItsColour) {
@@ -190,6 +199,19 @@ TEST_F(GLPixelTest, AViewportClipsWhatIsDrawnAfterIt) {
     EXPECT_TRUE(Near(p.At(x, y), 0x000000u, 0)) << x << "," << y;
   EXPECT_TRUE(Near(p.At(799, 599), 0x00FF00u, 0));
   EXPECT_TRUE(Near(p.At(779, 599), 0x000000u, 0));
+}
+
+TEST_F(GLPixelTest, ClearingFillsTheWholeScreenWhateverTheViewport) {
+  Frame(0, 0, 0, [&] {
+    engine->GFX_SceneSetViewport(100, 100, 20, 10);
+    engine->GFX_SceneClearScreen(0.25f, 0.5f, 0.75f);
+  });
+  const SPixels p = Shot();
+  ASSERT_EQ(p.width, 800);
+  ASSERT_EQ(p.height, 600);
+  EXPECT_EQ(std::count_if(p.argb.begin(), p.argb.end(),
+                          [](std::uint32_t c) { return (c & 0xFFFFFFu) != 0x3F7FBFu; }),
+            0);
 }
 
 TEST_F(GLPixelTest, NineSlicesMeetWithoutSeamsOrOverlaps) {
@@ -276,16 +298,19 @@ TEST_F(GLPixelTest, TheScreenshotOfAFrameIsBottomUpBGR) {
   EXPECT_EQ(tmp_Bytes(1440054 - 3), std::make_tuple(0, 0, 255)) << "the top-right pixel comes last";
 }
 
-TEST_F(GLPixelTest, TheGammaRampChangesThePresentedImage) {
-  gfx::gl::IGLDeviceTestAccess* tmp_pAccess = gfx::gl::AsGLDevice(engine->pD3DDevice);
+// The middle pixel of the window image that the next frame presents.
+std::uint32_t PresentedMiddle(CMorvane* fp_pEngine, const std::function<void()>& fp_Frame) {
   std::vector<std::uint8_t> tmp_vWindow;
   int w = 0, h = 0;
-  auto tmp_Presented = [&] {
-    tmp_pAccess->CaptureNextPresent(&tmp_vWindow, &w, &h);
-    Frame(0.25f, 0.5f, 0.75f, [] {});
-    const std::uint8_t* px = &tmp_vWindow[(size_t(h / 2) * size_t(w) + size_t(w / 2)) * 4];
-    return std::uint32_t(px[0]) << 16 | std::uint32_t(px[1]) << 8 | px[2];
-  };
+  gfx::gl::AsGLDevice(fp_pEngine->pD3DDevice)->CaptureNextPresent(&tmp_vWindow, &w, &h);
+  fp_Frame();
+  if (w <= 0 || h <= 0) return 0xDEADBEEFu;
+  const std::uint8_t* px = &tmp_vWindow[(size_t(h / 2) * size_t(w) + size_t(w / 2)) * 4];
+  return std::uint32_t(px[0]) << 16 | std::uint32_t(px[1]) << 8 | px[2];
+}
+
+TEST_F(GLPixelTest, TheGammaRampChangesThePresentedImageInFullScreen) {
+  auto tmp_Presented = [&] { return PresentedMiddle(engine.get(), [&] { Frame(0.25f, 0.5f, 0.75f, [] {}); }); };
   const std::uint32_t tmp_uPlain = tmp_Presented();
   EXPECT_TRUE(Near(tmp_uPlain, 0x3F7FBFu, 0));
   engine->GFX_SceneSetGamma(1.0f, 0.0f);
@@ -296,6 +321,14 @@ TEST_F(GLPixelTest, TheGammaRampChangesThePresentedImage) {
   EXPECT_TRUE(Near(tmp_Presented(), 0x1F3F5Fu, 1));
   // The frame itself, as the screenshot reads it, is left alone.
   EXPECT_TRUE(Near(Shot().At(400, 300), 0x3F7FBFu, 0));
+}
+
+TEST_F(GLWindowedPixelTest, AWindowIgnoresTheGammaRamp) {
+  auto tmp_Presented = [&] { return PresentedMiddle(engine.get(), [&] { Frame(0.25f, 0.5f, 0.75f, [] {}); }); };
+  for (float tmp_fLevel : {2.0f, 0.5f}) {
+    engine->GFX_SceneSetGamma(tmp_fLevel, 0.0f);
+    EXPECT_TRUE(Near(tmp_Presented(), 0x3F7FBFu, 0)) << tmp_fLevel;
+  }
 }
 
 }  // namespace

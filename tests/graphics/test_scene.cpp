@@ -4,6 +4,7 @@
 // operations that need a device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -28,6 +29,8 @@ class SceneTest : public GfxTest {};
 TEST_F(SceneTest, ClearFillsTheWholeTargetWithTheOpaqueColour) {
   StartGraphics();
   engine->GFX_SceneBegin();
+  // A small viewport does not limit the clear.
+  engine->GFX_SceneSetViewport(100, 100, 10, 10);
   engine->GFX_SceneClearScreen(0.25f, 0.5f, 0.75f);
   engine->GFX_SceneEnd();
   const std::vector<null::SCallEvent> tmp_vClears = Device()->EventsOf(ECall::Clear);
@@ -35,8 +38,9 @@ TEST_F(SceneTest, ClearFillsTheWholeTargetWithTheOpaqueColour) {
   EXPECT_EQ(tmp_vClears[0].a, 0u);
   EXPECT_EQ(tmp_vClears[0].b, D3DCLEAR_TARGET);
   EXPECT_EQ(tmp_vClears[0].c, 0xFF3F7FBFu);
-  EXPECT_EQ(Device()->ColorBuffer()[0], 0xFF3F7FBFu);
-  EXPECT_EQ(Device()->ColorBuffer().back(), 0xFF3F7FBFu);
+  const std::vector<std::uint32_t>& tmp_rBack = Device()->ColorBuffer();
+  ASSERT_EQ(tmp_rBack.size(), 800u * 600u);
+  EXPECT_EQ(std::count(tmp_rBack.begin(), tmp_rBack.end(), 0xFF3F7FBFu), 800 * 600);
 }
 
 TEST_F(SceneTest, TheViewportIsClippedToTheScreen) {
@@ -114,10 +118,9 @@ TEST_F(SceneTest, AScreenshotIsABottomUpBGRFileOfTheFrontBuffer) {
   engine->GFX_SceneBegin();
   engine->GFX_SceneClearScreen(0.25f, 0.5f, 0.75f);
   // The top 100 rows red, the left 2 columns green.
-  engine->GFX_SceneSetViewport(0, 0, 800, 100);
-  engine->GFX_SceneClearScreen(1, 0, 0);
-  engine->GFX_SceneSetViewport(0, 0, 2, 600);
-  engine->GFX_SceneClearScreen(0, 1, 0);
+  const D3DRECT tmp_aRects[] = {{0, 0, 800, 100}, {0, 0, 2, 600}};
+  engine->pD3DDevice->Clear(1, &tmp_aRects[0], D3DCLEAR_TARGET, 0xFFFF0000u, 0.0f, 0);
+  engine->pD3DDevice->Clear(1, &tmp_aRects[1], D3DCLEAR_TARGET, 0xFF00FF00u, 0.0f, 0);
   engine->GFX_SceneEnd();
   engine->GFX_ScenePresent();
   engine->GFX_SceneMakeScreenshot();

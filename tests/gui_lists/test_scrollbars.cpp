@@ -78,6 +78,8 @@ TEST_F(ScrollBarTest, SliderLengthAndPlaceFollowTheValue) {
       {0, 100, 10, false, 0, 0, 18.0f, 0.0f},    // floor((1 - 100/110) x 200)
       {0, 100, 10, false, 0, 50, 18.0f, 91.0f},  // half of 200 - 18
       {0, 100, 10, false, 0, 100, 18.0f, 182.0f},
+      {0, 90, 10, false, 0, 0, 20.0f, 0.0f},      // 200 x 10 / 100 exactly, not 19.99...
+      {0, 20, 10, false, 0, 0, 66.0f, 0.0f},      // 200 x 10 / 30 = 66.67
       {0, 10, 1000, false, 0, 5, 198.0f, 1.0f},   // a page much larger than the range
       {0, 1000, 1, false, 0, 0, 16.0f, 0.0f},     // at least the thickness
       {0, 100, 10, true, 50, 25, 50.0f, 37.5f},   // fixed size

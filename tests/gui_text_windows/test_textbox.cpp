@@ -1,8 +1,8 @@
 // Text boxes: focus by a click on the box, loss of focus by a click
 // elsewhere, the right button and Enter (each running its action), typing
 // up to "maxchars", Backspace (also on an empty text), the input sound and
-// action, the blinking caret that never reaches the "text" read back, and
-// "text" cut to "maxchars".
+// action, the blinking caret that never reaches the "text" read back and
+// whose timer "blink_time" restarts, and "text" cut to "maxchars".
 #include <string>
 
 #include "m2dgui_stdclass_label.h"
@@ -111,6 +111,28 @@ TEST_F(TextBoxTest, FocusTypingMaxCharsBackspaceAndCaret) {
   EXPECT_TRUE(box->enabled);
   // Characters go after the text, at the box's position.
   EXPECT_FLOAT_EQ(Quads()[0].x, 100.0f);
+}
+
+TEST_F(TextBoxTest, BlinkTimeRestartsTheTimerAndLeavesTheShownCaret) {
+  StartBox(ReplayFrames(6, 125, [](int i) -> std::string {
+    return i == 1 ? "cursor 150 110\nmouse 0 0 0 1\n" : i == 2 ? "mouse 0 0 0\n" : "";
+  }));
+  Frame();  // focused: the caret comes on
+  ASSERT_EQ(box->drawnText, "_");
+  gui->SetElementParam("TB", "blink_time", CGUIValue(0.25f));
+  EXPECT_EQ(box->drawnText, "_");
+  // The timer starts from zero with the caret counted as off: its next
+  // toggle, two frames on, turns it on (no visible change), the one after
+  // turns it off.
+  const char* const kDrawn[] = {"_", "_", "_", ""};
+  int tmp_iFrame = 1;
+  for (const char* tmp_pszDrawn : kDrawn) {
+    ++tmp_iFrame;
+    SCOPED_TRACE("frame " + std::to_string(tmp_iFrame));
+    Frame();
+    EXPECT_EQ(box->drawnText, tmp_pszDrawn);
+    EXPECT_EQ(Quads().size(), std::string(tmp_pszDrawn).size());
+  }
 }
 
 TEST_F(TextBoxTest, ClickElsewhereRightButtonAndEnterUnfocus) {

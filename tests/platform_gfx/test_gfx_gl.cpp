@@ -53,7 +53,7 @@ class GLDeviceTest : public m2dtest::TempDirTest {
     ASSERT_NE(d3d_, nullptr) << gl::LastErrorText();
     D3DDISPLAYMODE tmp_Desktop{};
     ASSERT_EQ(d3d_->GetAdapterDisplayMode(0, &tmp_Desktop), D3D_OK);
-    D3DPRESENT_PARAMETERS p = Params(window_, true, tmp_Desktop.Format);
+    D3DPRESENT_PARAMETERS p = Params(window_, windowed_, tmp_Desktop.Format);
     ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &device_),
               D3D_OK)
         << gl::LastErrorText();
@@ -128,6 +128,12 @@ class GLDeviceTest : public m2dtest::TempDirTest {
   IDirect3D8* d3d_ = nullptr;
   IDirect3DDevice8* device_ = nullptr;
   SSharedBuffers buffers_;
+  bool windowed_ = true;
+};
+
+class GLFullScreenDeviceTest : public GLDeviceTest {
+ protected:
+  GLFullScreenDeviceTest() { windowed_ = false; }
 };
 
 TEST_F(GLDeviceTest, TheAdapterDescribesItself) {
@@ -204,7 +210,7 @@ TEST_F(GLDeviceTest, AlphaBlendsOverTheClearedBackground) {
   EXPECT_TRUE(Near(At(f, 20, 20), 0x306090u));
 }
 
-TEST_F(GLDeviceTest, TheViewportClipsDrawingAndClearing) {
+TEST_F(GLDeviceTest, TheViewportClipsDrawingAndClearingRectangles) {
   Stage(0, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_CURRENT);
   const std::vector<std::uint32_t> f = Frame(0xFF000000u, [&] {
     D3DVIEWPORT8 tmp_Viewport{50, 60, 20, 10, 0.0f, 1.0f};
@@ -214,7 +220,8 @@ TEST_F(GLDeviceTest, TheViewportClipsDrawingAndClearing) {
     Draw(q);
     tmp_Viewport = D3DVIEWPORT8{300, 300, 5, 5, 0.0f, 1.0f};
     device_->SetViewport(&tmp_Viewport);
-    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000u, 0.0f, 0);
+    const D3DRECT tmp_Rect{290, 290, 310, 310};
+    device_->Clear(1, &tmp_Rect, D3DCLEAR_TARGET, 0xFFFF0000u, 0.0f, 0);
   });
   EXPECT_TRUE(Near(At(f, 50, 60), 0x00FF00u));
   EXPECT_TRUE(Near(At(f, 69, 69), 0x00FF00u));
@@ -224,6 +231,14 @@ TEST_F(GLDeviceTest, TheViewportClipsDrawingAndClearing) {
   EXPECT_TRUE(Near(At(f, 60, 70), 0x000000u));
   EXPECT_TRUE(Near(At(f, 304, 304), 0xFF0000u));
   EXPECT_TRUE(Near(At(f, 305, 304), 0x000000u));
+  EXPECT_TRUE(Near(At(f, 299, 300), 0x000000u));
+  // Without rectangles the whole target is cleared, whatever the viewport.
+  const std::vector<std::uint32_t> g = Frame(0xFF000000u, [&] {
+    D3DVIEWPORT8 tmp_Viewport{300, 300, 5, 5, 0.0f, 1.0f};
+    device_->SetViewport(&tmp_Viewport);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 0.0f, 0);
+  });
+  for (auto [x, y] : {std::pair{0, 0}, {302, 302}, {799, 599}, {100, 500}}) EXPECT_TRUE(Near(At(g, x, y), 0x0000FFu));
 }
 
 // Quads meeting edge to edge, drawn additively: a pixel covered twice would
@@ -417,7 +432,22 @@ TEST_F(GLDeviceTest, VertexFogTakesItsFactorFromTheSpecularAlpha) {
   EXPECT_TRUE(Near(At(f, 15, 5), 0xFF0000u)) << "fog off";
 }
 
-TEST_F(GLDeviceTest, TheGammaRampChangesThePresentedImageOnly) {
+TEST_F(GLDeviceTest, AWindowShowsTheImageWithoutTheGammaRamp) {
+  gl::IGLDeviceTestAccess* tmp_pAccess = gl::AsGLDevice(device_);
+  std::vector<std::uint8_t> tmp_Window;
+  int w = 0, h = 0;
+  D3DGAMMARAMP tmp_Ramp{};
+  for (int i = 0; i < 256; ++i) tmp_Ramp.red[i] = tmp_Ramp.green[i] = tmp_Ramp.blue[i] = 65535;
+  device_->SetGammaRamp(D3DSGR_NO_CALIBRATION, &tmp_Ramp);
+  tmp_pAccess->CaptureNextPresent(&tmp_Window, &w, &h);
+  Frame(0xFF4080C0u, [] {});
+  ASSERT_EQ(w, 800);
+  ASSERT_EQ(h, 600);
+  const std::uint8_t* p = &tmp_Window[(size_t(300) * w + 400) * 4];
+  EXPECT_EQ((std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2], 0x4080C0u);
+}
+
+TEST_F(GLFullScreenDeviceTest, TheGammaRampChangesThePresentedImageOnly) {
   gl::IGLDeviceTestAccess* tmp_pAccess = gl::AsGLDevice(device_);
   std::vector<std::uint8_t> tmp_Window;
   int w = 0, h = 0;
@@ -443,14 +473,10 @@ TEST_F(GLDeviceTest, TheGammaRampChangesThePresentedImageOnly) {
   // Every value of the identity, through the window.
   tmp_pAccess->CaptureNextPresent(&tmp_Window, &w, &h);
   f = Frame(0xFF000000u, [&] {
-    D3DVIEWPORT8 v{0, 0, 1, 1, 0.0f, 1.0f};
     for (DWORD i = 0; i < 256; ++i) {
-      v.X = i;
-      device_->SetViewport(&v);
-      device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u | (i << 16) | ((255 - i) << 8) | i, 0.0f, 0);
+      const D3DRECT r{LONG(i), 0, LONG(i) + 1, 1};
+      device_->Clear(1, &r, D3DCLEAR_TARGET, 0xFF000000u | (i << 16) | ((255 - i) << 8) | i, 0.0f, 0);
     }
-    v = D3DVIEWPORT8{0, 0, 800, 600, 0.0f, 1.0f};
-    device_->SetViewport(&v);
   });
   for (std::uint32_t i = 0; i < 256; ++i) {
     const std::uint32_t tmp_uWant = (i << 16) | ((255u - i) << 8) | i;

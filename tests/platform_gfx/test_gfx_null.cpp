@@ -123,23 +123,25 @@ TEST_F(NullDeviceTest, RecordingIsBoundedAndCountersKeepCounting) {
   EXPECT_EQ(tmp_pNull->Counters().scenes, 5u);
 }
 
-TEST_F(NullDeviceTest, ClearFillsTheViewportAndPresentMakesItTheFrontBuffer) {
+TEST_F(NullDeviceTest, ClearFillsTheTargetOrRectanglesInTheViewportAndPresentMakesItTheFrontBuffer) {
   null::CNullDevice* tmp_pNull = Create();
   D3DVIEWPORT8 tmp_Viewport{790, 0, 100, 5, 0.0f, 1.0f};  // reaches past the right edge: cut to 10 wide
   device_->SetViewport(&tmp_Viewport);
   D3DVIEWPORT8 tmp_Got{};
   device_->GetViewport(&tmp_Got);
   EXPECT_EQ(tmp_Got.Width, 10u);
+  // Without rectangles the whole target, whatever the viewport.
   ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00112233u, 0.0f, 0), D3D_OK);
   const std::vector<std::uint32_t>& tmp_rBack = tmp_pNull->ColorBuffer();
   EXPECT_EQ(tmp_rBack[4 * 800 + 795], 0xFF112233u);  // no alpha in an X8R8G8B8 buffer
-  EXPECT_EQ(tmp_rBack[4 * 800 + 789], 0xFF000000u);
-  EXPECT_EQ(tmp_rBack[5 * 800 + 795], 0xFF000000u);
-  // A rectangle is cut to the viewport too.
+  EXPECT_EQ(tmp_rBack[0], 0xFF112233u);
+  EXPECT_EQ(tmp_rBack[599 * 800 + 799], 0xFF112233u);
+  // A rectangle is cut to the viewport.
   const D3DRECT tmp_Rect{0, 0, 795, 2};
   device_->Clear(1, &tmp_Rect, D3DCLEAR_TARGET, 0xFF0000FFu, 0.0f, 0);
   EXPECT_EQ(tmp_rBack[1 * 800 + 794], 0xFF0000FFu);
   EXPECT_EQ(tmp_rBack[1 * 800 + 795], 0xFF112233u);
+  EXPECT_EQ(tmp_rBack[1 * 800 + 789], 0xFF112233u);
 
   std::vector<std::uint32_t> tmp_Front = ReadFront(device_);
   EXPECT_EQ(tmp_Front[4 * 800 + 795], 0xFF000000u) << "nothing presented yet";

@@ -264,12 +264,14 @@ TEST_F(ScriptTest, NumbersBecomeIntegersByTruncationAndSaturate) {
                               {"", std::string("  -=: Loading resources with Tag = ") + c.tag}));
   }
 
-  // An unsigned size: negative ones stop at 0 instead of wrapping round.
+  // An unsigned size: the truncated integer taken bit for bit, so a negative
+  // one is a huge maximum (-1: no limit) and cuts nothing.
   struct SizeCase {
     const char* size;
     const char* text;
   };
-  const SizeCase kSizes[] = {{"3.9", "abc"}, {"1e12", "abcdef"}, {"-1", ""}, {"0/0", ""}};
+  const SizeCase kSizes[] = {
+      {"3.9", "abc"}, {"1e12", "abcdef"}, {"-1", "abcdef"}, {"-1e12", "abcdef"}, {"0/0", ""}};
   for (const SizeCase& c : kSizes) {
     SCOPED_TRACE(c.size);
     Run(std::string("M2D_INP_KeyboardSetTextBufferSize(1000)\n"
@@ -332,6 +334,22 @@ TEST_F(ScriptTest, TextEntryBufferFromScripts) {
   for (int i = 0; i < 4; ++i) ASSERT_EQ(engine->UpdateAllSystems(), 1);
   Run("M2D_INP_KeyboardSetTextBufferStatus(false)\ntext = M2D_INP_KeyboardGetTextInBuffer()");
   EXPECT_EQ(String("text"), "xab");
+}
+
+TEST_F(ScriptTest, TextBufferSizeMinusOneTakesTypingWithoutLimit) {
+  UseReplay("frame\nkeys 30\nframe\nkeys\nframe\nkeys 48\nframe\nkeys\n");
+  StartDevice();
+  engine->INP_Init();
+  StartScripts();
+  g_bAppActive = 1;
+  // Longer than the buffer's first maximum of 255.
+  Run("local s = ''\nfor i = 1, 300 do s = s .. 'x' end\n"
+      "M2D_INP_KeyboardSetTextBufferSize(-1)\n"
+      "M2D_INP_KeyboardSetTextInBuffer(s)\n"
+      "M2D_INP_KeyboardSetTextBufferStatus(true)\n");
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(engine->UpdateAllSystems(), 1);
+  Run("text = M2D_INP_KeyboardGetTextInBuffer()");
+  EXPECT_EQ(String("text"), std::string(300, 'x') + "ab");
 }
 
 // }====

@@ -373,15 +373,19 @@ HRESULT CDeviceBase::Clear(DWORD fp_dwCount, const D3DRECT* fp_pRects, DWORD fp_
     // There is no depth or stencil buffer to clear.
     tmp_hr = D3DERR_INVALIDCALL;
   } else if (!lost_ && (fp_dwFlags & D3DCLEAR_TARGET) != 0) {
-    // Clearing is limited to the viewport, with or without rectangles.
-    const LONG tmp_iVX1 = static_cast<LONG>(viewport_.X);
-    const LONG tmp_iVY1 = static_cast<LONG>(viewport_.Y);
-    const LONG tmp_iVX2 = static_cast<LONG>(viewport_.X + viewport_.Width);
-    const LONG tmp_iVY2 = static_cast<LONG>(viewport_.Y + viewport_.Height);
-    const DWORD tmp_dwRects = fp_dwCount == 0 ? 1 : fp_dwCount;
+    // Without rectangles the whole target is cleared, whatever the viewport;
+    // rectangles are cut to the viewport.
+    const bool tmp_bWhole = fp_dwCount == 0;
+    const LONG tmp_iVX1 = tmp_bWhole ? 0 : static_cast<LONG>(viewport_.X);
+    const LONG tmp_iVY1 = tmp_bWhole ? 0 : static_cast<LONG>(viewport_.Y);
+    const LONG tmp_iVX2 = tmp_bWhole ? static_cast<LONG>(TargetWidth())
+                                     : static_cast<LONG>(viewport_.X + viewport_.Width);
+    const LONG tmp_iVY2 = tmp_bWhole ? static_cast<LONG>(TargetHeight())
+                                     : static_cast<LONG>(viewport_.Y + viewport_.Height);
+    const DWORD tmp_dwRects = tmp_bWhole ? 1 : fp_dwCount;
     for (DWORD i = 0; i < tmp_dwRects; ++i) {
       D3DRECT tmp_Rect{tmp_iVX1, tmp_iVY1, tmp_iVX2, tmp_iVY2};
-      if (fp_dwCount > 0) {
+      if (!tmp_bWhole) {
         tmp_Rect.x1 = std::max(tmp_Rect.x1, fp_pRects[i].x1);
         tmp_Rect.y1 = std::max(tmp_Rect.y1, fp_pRects[i].y1);
         tmp_Rect.x2 = std::min(tmp_Rect.x2, fp_pRects[i].x2);

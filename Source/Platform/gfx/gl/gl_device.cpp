@@ -987,7 +987,8 @@ HRESULT CGLDevice::BackendPresent() {
       gl_.ActiveTexture(GL_TEXTURE1);
       gl_.BindTexture(GL_TEXTURE_2D, gammaTex_);
       gl_.BindSampler(1, presentSamplers_[0]);
-      gl_.Uniform1i(uGammaOn_, IsGammaIdentity() ? 0 : 1);
+      // The ramp works in full screen only: a window shows the image as drawn.
+      gl_.Uniform1i(uGammaOn_, (PresentParams().Windowed || IsGammaIdentity()) ? 0 : 1);
       gl_.DrawArrays(GL_TRIANGLES, 0, 3);
     }
     if (capture_ != nullptr) {

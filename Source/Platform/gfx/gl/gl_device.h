@@ -2,7 +2,7 @@
 // on the game window, drawing into an off-screen target of the back buffer's
 // size with one shader program that follows the fixed-function states the
 // engine sets; Present scales the target into the window (letterboxed) and
-// applies the gamma ramp. The window comes from the os stand-in.
+// applies the gamma ramp in full screen. The window comes from the os stand-in.
 #pragma once
 
 #include <cstdint>
