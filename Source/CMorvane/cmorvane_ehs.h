@@ -48,6 +48,21 @@ inline void Checkpoint(std::int32_t fp_iFile, std::int32_t fp_iLine) {
 inline std::int32_t GetCheckpointFile() { return g_iEHSCheckpointFile; }
 inline std::int32_t GetCheckpointLine() { return g_iEHSCheckpointLine; }
 
+// Clean-up that runs while a failure travels to the top level enters
+// functions of its own; this keeps the checkpoint of the failure for the
+// crash record across such a block.
+class CCheckpointKeeper {
+ public:
+  CCheckpointKeeper() : file(g_iEHSCheckpointFile), line(g_iEHSCheckpointLine) {}
+  ~CCheckpointKeeper() { Checkpoint(file, line); }
+  CCheckpointKeeper(const CCheckpointKeeper&) = delete;
+  CCheckpointKeeper& operator=(const CCheckpointKeeper&) = delete;
+
+ private:
+  const std::int32_t file;
+  const std::int32_t line;
+};
+
 #define M2D_CHECKPOINT ::Checkpoint(kM2DFileID, __LINE__)
 
 // }====

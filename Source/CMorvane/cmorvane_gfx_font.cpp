@@ -42,11 +42,7 @@ int CMorvane::GFX_FontLoadFromMemory(const char* fp_pData, int fp_iSize) {
   if (fontsManager == nullptr)
     M2D_THROW(EHS_TYPE_GENERAL, 0, "Cannot load font: graphics system was not initialized!");
   CXMLDocument tmp_Doc;
-  try {
-    tmp_Doc.LoadFromBuffer(fp_pData, fp_iSize, bXMLEncryptMode == 1);
-  } catch (const char* tmp_pszError) {
-    M2D_THROW(EHS_TYPE_GENERAL, 0, tmp_pszError);
-  }
+  tmp_Doc.LoadFromBuffer(fp_pData, fp_iSize, bXMLEncryptMode == 1);
   tmp_Doc.Parse();
 
   const CXMLNode* tmp_pRoot = tmp_Doc.GetRoot();

@@ -57,7 +57,7 @@ TManager* CreateManager(const char* fp_pszStep, const char* fp_pszError) {
 }
 
 // Frees every item of a manager and deletes it, with its log lines. The
-// managers' own plain-text errors reach the caller as the engine's exception.
+// managers' own plain-text errors reach the caller unchanged.
 template <class TManager>
 void DestroyManager(TManager*& fp_rpManager, const char* fp_pszStep) {
   M2D_CHECKPOINT;
@@ -70,9 +70,6 @@ void DestroyManager(TManager*& fp_rpManager, const char* fp_pszStep) {
   fp_rpManager = nullptr;
   try {
     tmp_pManager->FreeAllItems();
-  } catch (const char* tmp_pszError) {
-    delete tmp_pManager;
-    M2D_THROW(EHS_TYPE_GENERAL, 0, tmp_pszError);
   } catch (...) {
     delete tmp_pManager;
     throw;

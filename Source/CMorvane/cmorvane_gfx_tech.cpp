@@ -159,11 +159,7 @@ void CMorvane::GFX_TechLoadPack(const char* fp_pData, int fp_iSize) {
     M2D_THROW(EHS_TYPE_GENERAL, 0,
               "Cannot process techniques pack: graphics system was not initialized!");
   CXMLDocument tmp_Doc;
-  try {
-    tmp_Doc.LoadFromBuffer(fp_pData, fp_iSize, bXMLEncryptMode == 1);
-  } catch (const char* tmp_pszError) {
-    M2D_THROW(EHS_TYPE_GENERAL, 0, tmp_pszError);
-  }
+  tmp_Doc.LoadFromBuffer(fp_pData, fp_iSize, bXMLEncryptMode == 1);
   tmp_Doc.Parse();
 
   LogAddBlankLines(1);

@@ -129,14 +129,12 @@ void CMorvane::GFX_TexFree(int fp_iID) {
       if (FAILED(pD3DDevice->GetTexture(i, &tmp_pBound)) || tmp_pBound == nullptr) continue;
       const bool tmp_bSame = tmp_pBound == tmp_pTexture;
       tmp_pBound->Release();
-      if (tmp_bSame) M2D_THROW(EHS_TYPE_GENERAL, 0, "Unreleased object references left!");
+      // The manager's own plain-text refusal, raised before it gives up the
+      // reference that the slot still needs.
+      if (tmp_bSame) throw "Unreleased object references left!";
     }
   }
-  try {
-    texturesManager->FreeItem(fp_iID);
-  } catch (const char* tmp_pszError) {
-    M2D_THROW(EHS_TYPE_GENERAL, 0, tmp_pszError);
-  }
+  texturesManager->FreeItem(fp_iID);
 }
 
 void CMorvane::GFX_TexSet(int fp_iID, int fp_iStage) {

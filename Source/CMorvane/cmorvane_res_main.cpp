@@ -314,7 +314,10 @@ void CMorvane::RES_LoadRecord(CM2DResource* fp_pRes) {
       tmp_pLoader(fp_pRes->GetData(), fp_pRes->GetSize(), fp_pRes->GetID(), fp_pRes->GetTag(),
                   fp_pRes->GetData1(), fp_pRes->GetData2(), fp_pRes->GetData3());
     } catch (...) {
-      fp_pRes->DataUnLoad();
+      {
+        const CCheckpointKeeper tmp_Keep;
+        fp_pRes->DataUnLoad();
+      }
       throw;
     }
     fp_pRes->DataUnLoad();

@@ -56,13 +56,20 @@ bool SCR_IsLuaOwnException();
 // Stores the exception in the engine and raises the glue marker as a Lua
 // error (it does not return). The engine rethrows the stored exception where
 // it called into Lua; the script API's protected calls re-raise the marker.
-int SCR_RaiseStoredException(lua_State* fp_pL, std::exception_ptr fp_pException);
+// The checkpoint given (the glue function's own) is restored with the
+// rethrow, so a crash record names the script function that failed rather
+// than whatever engine function ran last inside it.
+int SCR_RaiseStoredException(lua_State* fp_pL, std::exception_ptr fp_pException,
+                             std::int32_t fp_iCheckpointFile, std::int32_t fp_iCheckpointLine);
 
 // Runs a glue function's body (which returns the number of results it
 // pushed). An exception from the body is caught, the catch block is left, and
 // only then is the Lua error raised.
 template <class TBody>
 int SCR_GlueRun(lua_State* fp_pL, TBody&& fp_Body) {
+  // The glue function has just set its checkpoint.
+  const std::int32_t tmp_iGlueFile = GetCheckpointFile();
+  const std::int32_t tmp_iGlueLine = GetCheckpointLine();
   std::exception_ptr tmp_pException;
   try {
     return std::forward<TBody>(fp_Body)();
@@ -70,7 +77,7 @@ int SCR_GlueRun(lua_State* fp_pL, TBody&& fp_Body) {
     if (SCR_IsLuaOwnException()) throw;
     tmp_pException = std::current_exception();
   }
-  return SCR_RaiseStoredException(fp_pL, std::move(tmp_pException));
+  return SCR_RaiseStoredException(fp_pL, std::move(tmp_pException), tmp_iGlueFile, tmp_iGlueLine);
 }
 
 // }====

@@ -180,21 +180,28 @@ bool SCR_IsLuaOwnException() {
   return tmp_pType != nullptr && std::strcmp(tmp_pType->name(), "P11lua_longjmp") == 0;
 }
 
-int SCR_RaiseStoredException(lua_State* fp_pL, std::exception_ptr fp_pException) {
+int SCR_RaiseStoredException(lua_State* fp_pL, std::exception_ptr fp_pException,
+                             std::int32_t fp_iCheckpointFile, std::int32_t fp_iCheckpointLine) {
   M2D_CHECKPOINT;
   CMorvane* tmp_pEngine = GetEngine();
   if (tmp_pEngine == nullptr) {
     lua_pushstring(fp_pL, "Engine object does not exist!");
     return lua_error(fp_pL);
   }
-  tmp_pEngine->SCR_StorePendingException(std::move(fp_pException));
+  tmp_pEngine->SCR_StorePendingException(std::move(fp_pException), fp_iCheckpointFile,
+                                         fp_iCheckpointLine);
   PushGlueMarker(fp_pL);
   return lua_error(fp_pL);
 }
 
-void CMorvane::SCR_StorePendingException(std::exception_ptr fp_pException) {
+void CMorvane::SCR_StorePendingException(std::exception_ptr fp_pException,
+                                         std::int32_t fp_iCheckpointFile,
+                                         std::int32_t fp_iCheckpointLine) {
   M2D_CHECKPOINT;
-  if (!scrPendingException) scrPendingException = std::move(fp_pException);
+  if (scrPendingException) return;
+  scrPendingException = std::move(fp_pException);
+  scrPendingCheckpointFile = fp_iCheckpointFile;
+  scrPendingCheckpointLine = fp_iCheckpointLine;
 }
 
 void CMorvane::SCR_RethrowPendingException() {
@@ -202,6 +209,8 @@ void CMorvane::SCR_RethrowPendingException() {
   if (!scrPendingException) return;
   std::exception_ptr tmp_pException = std::move(scrPendingException);
   scrPendingException = nullptr;
+  // The last checkpoint before the throw is the failing glue function's.
+  Checkpoint(scrPendingCheckpointFile, scrPendingCheckpointLine);
   std::rethrow_exception(tmp_pException);
 }
 

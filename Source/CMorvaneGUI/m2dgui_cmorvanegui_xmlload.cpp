@@ -28,16 +28,12 @@ CMorvaneGUI* RequireGUI() {
 }
 
 // Fills and parses the document from a resource's bytes. The reader's own
-// plain-text failure (an empty buffer) becomes the engine's exception.
+// plain-text failure (an empty buffer) travels on as it is, to the top level.
 void LoadDocument(CXMLDocument* fp_pDoc, const char* fp_pData, int fp_iSize) {
   M2D_CHECKPOINT;
   CMorvane* tmp_pEngine = GetEngine();
   ZIZAssert(tmp_pEngine);
-  try {
-    fp_pDoc->LoadFromBuffer(fp_pData, fp_iSize, tmp_pEngine->bXMLEncryptMode == 1);
-  } catch (const char* tmp_pszError) {
-    M2D_THROW(EHS_TYPE_GENERAL, 0, tmp_pszError);
-  }
+  fp_pDoc->LoadFromBuffer(fp_pData, fp_iSize, tmp_pEngine->bXMLEncryptMode == 1);
   fp_pDoc->Parse();
 }
 

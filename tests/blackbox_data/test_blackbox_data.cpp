@@ -333,6 +333,24 @@ TEST_F(BlackBoxDataTest, BrokenGraphicsDataEndsTheCheckWithTheLoadersError) {
                              " !: Cannot find iID of texture with strID = TEX_NONE"}));
 }
 
+// The XML reader's own error is plain text, whichever loader meets it: the
+// top level logs it as one severe line and writes no crash record.
+TEST_F(BlackBoxDataTest, AnEmptyXMLResourceEndsTheCheckWithThePlainReadersError) {
+  for (const char* tmp_pszType : {"TECHNIQUE", "FONT", "GUIDATA", "GUIENUMDATA", "GUISTYLEDATA"}) {
+    SCOPED_TRACE(tmp_pszType);
+    const std::string tmp_strDir = Dir() + "/" + tmp_pszType;
+    WriteData(tmp_strDir, {{"XML_EMPTY", tmp_pszType, "empty.dat"}}, {{"empty.dat", "\r\r"}});
+    const ProcResult r = RunChecker(tmp_strDir);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    const Lines tmp_vLog = ReadLines(tmp_strDir + "/gamelog.txt");
+    EXPECT_TRUE(ContainsLine(tmp_vLog, " !!!: XMLERROR: buffer is empty."))
+        << m2dtest::ReadFile(tmp_strDir + "/gamelog.txt");
+    EXPECT_FALSE(ContainsLine(tmp_vLog, " !!!: Fatal error!"));
+    EXPECT_TRUE(EndsWith(tmp_vLog, kFooter));
+    EXPECT_FALSE(m2dtest::FileExists(tmp_strDir + "/ehslog.txt"));
+  }
+}
+
 // }====
 
 // {==== Sound ===============================================================
@@ -494,6 +512,19 @@ TEST_F(BlackBoxDataTest, FailingScriptsGiveTheErrorReportOfLuaOrOfTheEngine) {
                         "Game.", 0, "Cannot set current font: invalid ID. strID = FNT_NONE"});
   EXPECT_TRUE(ContainsLines(ReadLines(tmp_strDir + "/gamelog.txt"),
                             {"   =: Loading script from buffer: SCR_BAD", "before"}));
+  // The crash record's last checkpoint is the failing script function's
+  // glue module, whether the error came from its arguments or from the
+  // engine below it: resources 150, utilities 151, graphics 147.
+  const struct {
+    const char* name;
+    const char* fileID;
+  } kGlue[] = {{"glueargs", "   FileID: 150"}, {"demand", "   FileID: 151"}, {"late", "   FileID: 147"}};
+  for (const auto& c : kGlue) {
+    SCOPED_TRACE(c.name);
+    const Lines tmp_vRecord = ReadLines(Dir() + "/" + c.name + "/ehslog.txt");
+    EXPECT_TRUE(ContainsLines(tmp_vRecord, {"Last checkpoint:", c.fileID}))
+        << m2dtest::ReadFile(Dir() + "/" + c.name + "/ehslog.txt");
+  }
 }
 
 // }====

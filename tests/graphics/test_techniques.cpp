@@ -188,8 +188,14 @@ TEST_F(TechniqueTest, PackErrorsStopAtTheFaultyChild) {
     int type;
     std::string message;
   };
+  // An empty pack is the XML reader's plain-text error, passed on unchanged.
+  try {
+    engine->GFX_TechLoadPack("\r", 1);
+    ADD_FAILURE() << "no exception";
+  } catch (const char* e) {
+    EXPECT_STREQ(e, "XMLERROR: buffer is empty.");
+  }
   const SCase tmp_aCases[] = {
-      {"", EHS_TYPE_GENERAL, "XMLERROR: buffer is empty."},
       {"no elements here", EHS_TYPE_GENERAL, "Error in XML parser: Root node is NULL!"},
       {"<techniques><t id=\"TEQ_X\"/></techniques>", EHS_TYPE_GENERAL,
        "Wrong XML root node name: must be techniquespack!"},

@@ -163,9 +163,13 @@ TEST_F(TextureTest, ATextureSetOnAStageCannotBeUnloadedAndStaysUsable) {
   StartWith({{"TEX_A", "TEXTURE", "a.tga"}});
   engine->LoadResource("TEX_A");
   engine->GFX_TexSet(0, 3);
-  const CEHSException e = Thrown([&] { engine->GFX_TexUnloadByID(0); });
-  EXPECT_EQ(e.type, EHS_TYPE_GENERAL);
-  EXPECT_EQ(e.description, "Unreleased object references left!");
+  // The item manager's plain-text refusal, not the engine's exception.
+  try {
+    engine->GFX_TexUnloadByID(0);
+    ADD_FAILURE() << "no exception";
+  } catch (const char* e) {
+    EXPECT_STREQ(e, "Unreleased object references left!");
+  }
   ASSERT_NE(Texture(0), nullptr) << "the slot keeps its texture";
   EXPECT_EQ(Device()->BoundTexture(3), static_cast<void*>(Texture(0)));
 

@@ -223,7 +223,6 @@ TEST_F(GuiTest, LoaderErrorTexts) {
       {"GUI_CLASS", 2, "Cannot add GUI element: invalid class! Class ID = nosuchclass Element ID = E"},
       {"GUI_NOID", 2, "Cannot add GUI element: element ID is null string!"},
       {"GUI_TYPE", 2, "Cannot process GUI element param: invalid param type id!"},
-      {"GUI_EMPTY", 1, "XMLERROR: buffer is empty."},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.id);
@@ -231,6 +230,13 @@ TEST_F(GuiTest, LoaderErrorTexts) {
     EXPECT_EQ(e.type, c.type);
     EXPECT_EQ(e.code, 0);
     EXPECT_EQ(e.description, c.text);
+  }
+  // An empty resource is the XML reader's plain-text error, passed on as it is.
+  try {
+    engine->LoadResource("GUI_EMPTY");
+    ADD_FAILURE() << "no exception";
+  } catch (const char* e) {
+    EXPECT_STREQ(e, "XMLERROR: buffer is empty.");
   }
   // A throw stops the load where it happened: what was set before stays.
   EXPECT_EQ(gui->GetElementParam("A", "tag").GetFloat(), 1.0f);
