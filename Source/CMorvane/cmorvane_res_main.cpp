@@ -207,16 +207,16 @@ void CMorvane::RES_ProcessPakPack(const std::string& fp_strPath) {
     M2D_THROW(EHS_TYPE_GENERAL, 0, "Cannot open ResPack file: " + fp_strPath);
 
   for (const M2DPakEntry& tmp_rEntry : tmp_Dir.entries) {
+    // An ID catalogued already: the first record stays and this entry is
+    // dropped unseen, however it is made (it can never be loaded).
+    if (!tmp_rEntry.strID.empty() && pResManager->FindItem(tmp_rEntry.strID.c_str()) != -1)
+      continue;
+    // Where the bytes lie is checked when the record is loaded: an entry
+    // nobody loads does not stop the start-up.
     std::unique_ptr<CM2DResource> tmp_pRes(new CM2DResource(
         tmp_rEntry.strID.c_str(), tmp_rEntry.typeID.c_str(), tmp_rEntry.tag, fp_strPath.c_str(),
         tmp_rEntry.offset, tmp_rEntry.size, tmp_rEntry.data1, tmp_rEntry.data2,
         tmp_rEntry.data3));
-    // A record must never read outside its pack.
-    if (!RES_PakEntryInFile(tmp_rEntry, tmp_Dir.fileSize))
-      M2D_THROW(EHS_TYPE_GAME, 0,
-                "Invalid resource in ResPack - data lies outside the file. ID = " +
-                    tmp_rEntry.strID);
-    if (pResManager->FindItem(tmp_rEntry.strID.c_str()) != -1) continue;  // the first one stays
     pResManager->AddItem(tmp_pRes.get(), tmp_rEntry.strID.c_str(), tmp_rEntry.tag);
     tmp_pRes.release();
   }
@@ -303,6 +303,23 @@ void CMorvane::LoadResources(int fp_iTag) {
 void CMorvane::RES_LoadRecord(CM2DResource* fp_pRes) {
   M2D_CHECKPOINT;
   if (fp_pRes == nullptr) M2D_THROW(EHS_TYPE_GENERAL, 0, "Resource subsystem was not initialized!");
+
+  // A pack record must never read outside its pack, whichever kind of loader
+  // reads it. (A pack that cannot be looked at is left to the reading, which
+  // reports it.)
+  if (resMode == RES_MODE_PAK) {
+    std::error_code tmp_Error;
+    const std::uintmax_t tmp_uPackSize =
+        std::filesystem::file_size(os::ResolvePath(fp_pRes->GetFileName()), tmp_Error);
+    M2DPakEntry tmp_Where;
+    tmp_Where.offset = fp_pRes->GetOffset();
+    tmp_Where.size = fp_pRes->GetSize();
+    if (!tmp_Error && tmp_uPackSize <= static_cast<std::uintmax_t>(INT64_MAX) &&
+        !RES_PakEntryInFile(tmp_Where, static_cast<std::int64_t>(tmp_uPackSize)))
+      M2D_THROW(EHS_TYPE_GAME, 0,
+                std::string("Invalid resource in ResPack - data lies outside the file. ID = ") +
+                    fp_pRes->GetID());
+  }
 
   const auto tmp_itLoadRes = mapLoadRes.find(fp_pRes->GetTypeID());
   if (tmp_itLoadRes != mapLoadRes.end()) {

@@ -186,6 +186,7 @@ void M2DMusic::StartChannel(std::uint8_t fp_bLoop) {
   if (!audio::BASS_MusicPlayEx(handle, 0, static_cast<int>(LoopFlag(fp_bLoop)), 1))
     SFX_THROW_BASS("Cannot start music playback!");
   paused = 0;
+  fadingOut = 0;
 }
 
 void M2DMusic::FadeOutChannel(int fp_iFadeTime) {
@@ -194,6 +195,7 @@ void M2DMusic::FadeOutChannel(int fp_iFadeTime) {
                                           audio::BASS_VOLUME_FADESTOP, audio::BASS_ATTRIB_KEEP_PAN,
                                           TimeMs(fp_iFadeTime)))
     SFX_THROW_BASS("Cannot slide music attributes for smooth fading!");
+  fadingOut = 1;
 }
 
 void M2DMusic::Play(std::uint8_t fp_bLoop) {
@@ -239,7 +241,10 @@ std::uint32_t M2DMusic::GetStatus() {
 
 void M2DMusic::SlideVolume(int fp_iVolume, int fp_iTime) {
   M2D_CHECKPOINT;
-  if (loaded == 0 || paused == 1) return;
+  // A new volume slide would replace the fade to silence: the level would
+  // jump back and the channel would never stop, so the pending piece would
+  // never start.
+  if (loaded == 0 || paused == 1 || fadingOut == 1) return;
   if (!audio::BASS_ChannelSlideAttributes(handle, audio::BASS_ATTRIB_KEEP, fp_iVolume,
                                           audio::BASS_ATTRIB_KEEP_PAN, TimeMs(fp_iTime)))
     SFX_THROW_BASS("Cannot slide music volume!");

@@ -71,6 +71,9 @@ class M2DMusic {
   std::int32_t length = 0;
   std::uint8_t paused = 0;
   std::uint8_t loaded = 0;
+  // 1 from a fade-out until the channel starts again: the piece is on its
+  // way out, and a volume change must neither interrupt nor undo the fade.
+  std::uint8_t fadingOut = 0;
 
  protected:
   // Loads the module from the file region; throws "Cannot load music!".

@@ -340,6 +340,9 @@ TEST_F(ResourcesTest, PakModeFirstEntryWinsAcrossPacksAndXmlEncryptModeIsOn) {
   WriteFile("DATA/p1.pak", MakePak({{"TEX_A", "REC", "first", 3, 1, 2, 3},
                                     {"SND_B", "RECEX", "soundbytes", 4, 0, 5, 0}}));
   WriteFile("DATA/p2.pak", MakePak({{"TEX_A", "REC", "second", 3}, {"XML_C", "REC", "<c/>", 3}}));
+  // A later entry for a catalogued ID is dropped before anything about it is
+  // checked: no type, no size, bytes nowhere.
+  WriteFile("DATA/p3.pak", RawDirectory(1, {{"TEX_A", "", -5, 0, 3, 0, 0, 0}}));
   WriteFile("DATA/readme.txt", "not a pack");
   {
     CMorvane tmp_Engine;
@@ -371,7 +374,8 @@ TEST_F(ResourcesTest, PakModeFirstEntryWinsAcrossPacksAndXmlEncryptModeIsOn) {
         "   =: Resources Subsystem operates in PAK mode.",
         "", "   =: Processing ResPack: ./DATA/p1.pak", "", "   +: 2 resources found.", "",
         "", "   =: Processing ResPack: ./DATA/p2.pak", "", "   +: 2 resources found.", "",
-        "", "   +: 2 resource packs found.", ""},
+        "", "   =: Processing ResPack: ./DATA/p3.pak", "", "   +: 1 resources found.", "",
+        "", "   +: 3 resource packs found.", ""},
        kRegistrationTail,
        {"", "  -=: Loading resources with Tag = 3", "", "", "   +: 2 resources with Tag = 3 loaded.", ""},
        kDeinitLines});
@@ -416,31 +420,44 @@ TEST_F(ResourcesTest, TruncatedDirectoryKeepsTheEntriesReadSoFar) {
                                       "   +: 0 resources found.", ""}));
 }
 
-TEST_F(ResourcesTest, PakEntriesThatReadOutsideTheFileAreRejected) {
-  struct {
+TEST_F(ResourcesTest, PakEntriesThatReadOutsideTheFileFailWhenLoaded) {
+  const std::string kOutside = "Invalid resource in ResPack - data lies outside the file. ID = TEX_A";
+  const struct {
     const char* name;
     std::int32_t offset, size;
-    int type;
-    std::string message;
-  } const cases[] = {
-      {"past the end", 60, 100, EHS_TYPE_GAME,
-       "Invalid resource in ResPack - data lies outside the file. ID = TEX_A"},
-      {"negative offset", -4, 2, EHS_TYPE_GAME,
-       "Invalid resource in ResPack - data lies outside the file. ID = TEX_A"},
-      {"offset overflowing 32 bits", INT_MAX, INT_MAX, EHS_TYPE_GAME,
-       "Invalid resource in ResPack - data lies outside the file. ID = TEX_A"},
-      {"size 0", 0, 0, EHS_TYPE_GENERAL, "Invalide resource name - check if resource file exist!"},
-      {"negative size", 0, -1, EHS_TYPE_GENERAL, "Invalide resource name - check if resource file exist!"},
+  } cases[] = {
+      {"past the end", 60, 100},
+      {"negative offset", -4, 2},
+      {"offset overflowing 32 bits", INT_MAX, INT_MAX},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string tmp_strPak = RawDirectory(1, {{"TEX_A", "REC", c.offset, c.size, 0, 0, 0, 0}});
-    tmp_strPak.append(64, 'x');
-    WriteFile("DATA/p.pak", tmp_strPak);
+  for (const char* tmp_pszType : {"REC", "RECEX"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(tmp_pszType) + ": " + c.name);
+      // A good record beside it, and a record that is never asked for.
+      std::string tmp_strPak = RawDirectory(2, {{"TEX_A", tmp_pszType, c.offset, c.size, 0, 0, 0, 0},
+                                                {"TEX_B", "REC", 24 + 2 * 30, 4, 0, 0, 0, 0}});
+      tmp_strPak.append(64, 'x');
+      WriteFile("DATA/p.pak", tmp_strPak);
+      CMorvane tmp_Engine;
+      tmp_Engine.RES_Init();
+      tmp_Engine.RegisterLoadRes(&RecordLoadRes, "REC");
+      tmp_Engine.RegisterLoadResEx(&RecordLoadResEx, "RECEX");
+      g_vCalls.clear();
+      tmp_Engine.LoadResource("TEX_B");
+      EXPECT_EQ(g_vCalls.size(), 1u);
+      const CEHSException e = Catch([&] { tmp_Engine.LoadResource("TEX_A"); });
+      EXPECT_EQ(e.type, EHS_TYPE_GAME);
+      EXPECT_EQ(e.description, kOutside);
+      EXPECT_EQ(g_vCalls.size(), 1u) << "no loader saw the record";
+    }
+  }
+  // A size of 0 or less is no record at all, as for loose files.
+  for (std::int32_t tmp_iSize : {0, -1}) {
+    std::string tmp_strPak = RawDirectory(1, {{"TEX_A", "REC", 0, tmp_iSize, 0, 0, 0, 0}});
+    WriteFile("DATA/p.pak", tmp_strPak + std::string(64, 'x'));
     CMorvane tmp_Engine;
-    const CEHSException e = Catch([&] { tmp_Engine.RES_Init(); });
-    EXPECT_EQ(e.type, c.type);
-    EXPECT_EQ(e.description, c.message);
+    EXPECT_EQ(Catch([&] { tmp_Engine.RES_Init(); }).description,
+              "Invalide resource name - check if resource file exist!");
   }
   // An empty ID in a pack is refused like any other record.
   WriteFile("DATA/p.pak", MakePak({{"", "REC", "x"}}));

@@ -115,6 +115,45 @@ TEST_F(MusicTest, CrossFadeFadesOutThenStartsTheLastRequestedPiece) {
   EXPECT_EQ(Music(b)->loaded, 0);
 }
 
+// A volume change while the current piece fades out (a script, a settings
+// screen) neither lifts the fading level nor stops the fade: the old piece
+// still stops and the pending one starts. Both kinds of piece.
+TEST_F(MusicTest, AVolumeChangeDuringTheFadeOutKeepsTheCrossFadeGoing) {
+  StartWithMusic();
+  for (const char* tmp_pszFirst : {"MUS_A", "MUS_P"}) {
+    SCOPED_TRACE(tmp_pszFirst);
+    const int tmp_iFirst = engine->SFX_MusicGetIID(tmp_pszFirst);
+    const int tmp_iNext = tmp_iFirst == a ? b : c;
+    engine->SFX_MusicPlay(tmp_pszFirst, 1, 0);
+    Frames(10);
+    ASSERT_EQ(engine->currentMusic, tmp_iFirst);
+    const double tmp_dFull = audiotest::Rms(Frames(5), 0);
+
+    engine->SFX_MusicPlay(tmp_iNext, 1, 1000);
+    Frames(25);  // half-way down
+    const double tmp_dHalf = audiotest::Rms(Frames(2), 0);
+    EXPECT_LT(tmp_dHalf, tmp_dFull * 0.7);
+    engine->SFX_MusicSetVolume(100, 0);
+    const double tmp_dAfter = audiotest::Rms(Frames(2), 0);
+    EXPECT_LT(tmp_dAfter, tmp_dHalf * 1.05) << "the level jumped back";
+    int tmp_iFrames = 0;
+    while (engine->currentMusic == tmp_iFirst && tmp_iFrames < 100) {
+      Frame();
+      ++tmp_iFrames;
+    }
+    EXPECT_LE(tmp_iFrames, 30) << "the fade-out did not finish on time";
+    EXPECT_EQ(engine->currentMusic, tmp_iNext);
+    EXPECT_TRUE(Active(tmp_iNext));
+    // The new piece takes volume changes as usual.
+    Frames(8);
+    engine->SFX_MusicSetVolume(30, 0);
+    EXPECT_EQ(Volume(tmp_iNext), 30u);
+    engine->SFX_MusicStop(0);
+    Frames(2);
+    ASSERT_EQ(engine->currentMusic, -1);
+  }
+}
+
 TEST_F(MusicTest, PreloadedPieceStaysLoadedAndRestartsAtFullVolume) {
   StartWithMusic();
   const audio::DWORD tmp_hHandle = Music(p)->handle;
