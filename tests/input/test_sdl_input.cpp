@@ -210,12 +210,17 @@ TEST_F(SDLInputTest, FullScreenPointerIsMappedToBackBufferPixels) {
     int x, y;  // in the window
     int bx, by;
   };
-  // The picture's corners and centre, and a point left of the picture.
+  // The picture's corners and centre; points beside the picture (in a bar
+  // or past the window's edge) stay on its edge, as on a display of 800 x
+  // 600.
   const Case kCases[] = {
       {tmp_View.left, tmp_View.top, 0, 0},
       {tmp_View.right - 1, tmp_View.bottom - 1, 799, 599},
       {(tmp_View.left + tmp_View.right) / 2, (tmp_View.top + tmp_View.bottom) / 2, 400, 300},
-      {tmp_View.left - 1, tmp_View.top, -1, 0},
+      {tmp_View.left - 1, (tmp_View.top + tmp_View.bottom) / 2, 0, 300},
+      {tmp_View.left - 40, tmp_View.bottom + 40, 0, 599},
+      {tmp_View.right + 40, tmp_View.top - 40, 799, 0},
+      {-5, -5, 0, 0},
   };
   for (const Case& c : kCases) {
     PushMotion(c.x, c.y, 0, 0);
@@ -224,6 +229,32 @@ TEST_F(SDLInputTest, FullScreenPointerIsMappedToBackBufferPixels) {
     EXPECT_NEAR(tmp_Cursor.x, c.bx, 1) << c.x << " in a window " << tmp_iW << " wide";
     EXPECT_NEAR(tmp_Cursor.y, c.by, 1) << c.y << " in a window " << tmp_iH << " high";
   }
+  // The system pointer is held to the picture too (window points).
+  const SDL_Rect* tmp_pConfined = SDL_GetWindowMouseRect(tmp_pWindow);
+  ASSERT_NE(tmp_pConfined, nullptr);
+  int tmp_iDrawW = 0;
+  int tmp_iDrawH = 0;
+  SDL_GL_GetDrawableSize(tmp_pWindow, &tmp_iDrawW, &tmp_iDrawH);
+  EXPECT_EQ(tmp_pConfined->x, tmp_View.left * tmp_iW / tmp_iDrawW);
+  EXPECT_EQ(tmp_pConfined->y, tmp_View.top * tmp_iH / tmp_iDrawH);
+  EXPECT_EQ(tmp_pConfined->x + tmp_pConfined->w, tmp_View.right * tmp_iW / tmp_iDrawW);
+  EXPECT_EQ(tmp_pConfined->y + tmp_pConfined->h, tmp_View.bottom * tmp_iH / tmp_iDrawH);
+}
+
+TEST_F(SDLInputTest, AWindowedPointerOutsideTheClientAreaKeepsItsPosition) {
+  os::SelectBackendForTests(os::Backend::Real);
+  Session s;
+  ASSERT_TRUE(s.Open(os::WS_OVERLAPPED));
+  SDL_Window* tmp_pWindow = os::GetSDLWindow(s.hwnd);
+  ASSERT_NE(tmp_pWindow, nullptr);
+  for (auto [x, y] : {std::pair{-5, 10}, {810, 620}, {400, 300}}) {
+    PushMotion(x, y, 0, 0);
+    POINT tmp_Cursor{0, 0};
+    ASSERT_TRUE(GetCursorClientPos(s.hwnd, &tmp_Cursor));
+    EXPECT_EQ(tmp_Cursor.x, x);
+    EXPECT_EQ(tmp_Cursor.y, y);
+  }
+  EXPECT_EQ(SDL_GetWindowMouseRect(tmp_pWindow), nullptr) << "a window does not hold the pointer";
 }
 
 TEST_F(SDLInputTest, SystemCursorFollowsTheDisplayCount) {

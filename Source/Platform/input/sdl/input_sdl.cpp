@@ -290,6 +290,34 @@ bool PointerInWindow(SDL_Window* fp_pWindow, int* fp_piX, int* fp_piY) {
   return true;
 }
 
+// Keeps the system pointer inside the picture of a full-screen window (in
+// window points; fp_rView is in drawable pixels). The rectangle is handed to
+// SDL only when it changes; a pointer already in a bar is brought back.
+void ConfinePointer(SDL_Window* fp_pWindow, const os::RECT& fp_rView, int fp_iWinW, int fp_iWinH,
+                    int fp_iDrawW, int fp_iDrawH) {
+  if (fp_iWinW <= 0 || fp_iWinH <= 0 || fp_iDrawW <= 0 || fp_iDrawH <= 0) return;
+  const auto tmp_ToWindow = [](long long fp_llValue, int fp_iWin, int fp_iDraw) {
+    return static_cast<int>(fp_llValue * fp_iWin / fp_iDraw);
+  };
+  SDL_Rect tmp_Rect;
+  tmp_Rect.x = tmp_ToWindow(fp_rView.left, fp_iWinW, fp_iDrawW);
+  tmp_Rect.y = tmp_ToWindow(fp_rView.top, fp_iWinH, fp_iDrawH);
+  tmp_Rect.w = tmp_ToWindow(fp_rView.right, fp_iWinW, fp_iDrawW) - tmp_Rect.x;
+  tmp_Rect.h = tmp_ToWindow(fp_rView.bottom, fp_iWinH, fp_iDrawH) - tmp_Rect.y;
+  if (tmp_Rect.w <= 0 || tmp_Rect.h <= 0) return;
+  const SDL_Rect* tmp_pSet = SDL_GetWindowMouseRect(fp_pWindow);
+  if (tmp_pSet == nullptr || tmp_pSet->x != tmp_Rect.x || tmp_pSet->y != tmp_Rect.y ||
+      tmp_pSet->w != tmp_Rect.w || tmp_pSet->h != tmp_Rect.h)
+    SDL_SetWindowMouseRect(fp_pWindow, &tmp_Rect);
+  if (SDL_GetMouseFocus() != fp_pWindow) return;
+  int tmp_iX = 0;
+  int tmp_iY = 0;
+  SDL_GetMouseState(&tmp_iX, &tmp_iY);
+  const int tmp_iInX = std::clamp(tmp_iX, tmp_Rect.x, tmp_Rect.x + tmp_Rect.w - 1);
+  const int tmp_iInY = std::clamp(tmp_iY, tmp_Rect.y, tmp_Rect.y + tmp_Rect.h - 1);
+  if (tmp_iInX != tmp_iX || tmp_iInY != tmp_iY) SDL_WarpMouseInWindow(fp_pWindow, tmp_iInX, tmp_iInY);
+}
+
 }  // namespace
 
 detail::CDeviceBase* CreateDevice(EDeviceKind fp_eKind, IDirectInput8* fp_pParent) {
@@ -332,6 +360,13 @@ bool GetCursorClientPos(HWND fp_hWnd, POINT* fp_pPoint) {
     if (tmp_llViewW > 0 && tmp_llViewH > 0 && tmp_iBackW > 0 && tmp_iBackH > 0) {
       tmp_llX = FloorDiv((tmp_llX - tmp_View.left) * tmp_iBackW, tmp_llViewW);
       tmp_llY = FloorDiv((tmp_llY - tmp_View.top) * tmp_iBackH, tmp_llViewH);
+      if (os::IsFullScreen(fp_hWnd)) {
+        // Full screen behaves like a display of the back buffer's size: the
+        // pointer stays on the picture, never in the bars beside it.
+        ConfinePointer(tmp_pWindow, tmp_View, tmp_iWinW, tmp_iWinH, tmp_iDrawW, tmp_iDrawH);
+        tmp_llX = std::clamp<long long>(tmp_llX, 0, tmp_iBackW - 1);
+        tmp_llY = std::clamp<long long>(tmp_llY, 0, tmp_iBackH - 1);
+      }
     }
     tmp_Point = {detail::SaturateLong(tmp_llX), detail::SaturateLong(tmp_llY)};
   }
