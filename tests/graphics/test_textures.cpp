@@ -188,7 +188,11 @@ TEST_F(TextureTest, LoadingNeedsADeviceAndAnImage) {
             "D3DDevice object was not created!");
   engine->GFX_PreInit(800, 600);
   engine->GFX_Init(2, 0);
-  for (const std::string& tmp_strBytes : {std::string("not an image"), std::string()}) {
+  // Junk, nothing, and damaged files of the formats read without stb_image:
+  // a DDS header cut short, a PPM whose samples stop early.
+  for (const std::string& tmp_strBytes : {std::string("not an image"), std::string(),
+                                          std::string("DDS \x7C\0\0\0\x07\x10\0\0", 12),
+                                          std::string("P6\n# cut\n4 4\n255\n\xFF\xFF\xFF")}) {
     const CEHSException e = Thrown([&] {
       engine->GFX_TexLoadFromMemory(tmp_strBytes.data(), int(tmp_strBytes.size()), 1, "TEX_BAD", 1, 0, 0);
     });

@@ -113,4 +113,41 @@ std::string EncodePNG(const SImage& fp_rImage) {
   return s;
 }
 
+SDDSFormat DDSMasks(std::uint32_t fp_uBits, std::uint32_t fp_uR, std::uint32_t fp_uG, std::uint32_t fp_uB,
+                    std::uint32_t fp_uA) {
+  return SDDSFormat{fp_uA != 0 ? 0x41u : 0x40u, 0, fp_uBits, fp_uR, fp_uG, fp_uB, fp_uA};
+}
+
+SDDSFormat DDSFourCC(const char* fp_pszCode) {
+  std::uint32_t tmp_uCode = 0;
+  for (int i = 3; i >= 0; --i) tmp_uCode = (tmp_uCode << 8) | static_cast<unsigned char>(fp_pszCode[i]);
+  return SDDSFormat{0x4u, tmp_uCode, 0, 0, 0, 0, 0};
+}
+
+std::string EncodeDDS(int fp_iWidth, int fp_iHeight, const SDDSFormat& fp_rFormat, const std::string& fp_rPixels,
+                      std::uint32_t fp_uMipCount) {
+  std::string s = "DDS ";
+  Put32(&s, 124);
+  Put32(&s, 0x1007u | (fp_uMipCount > 1 ? 0x20000u : 0u));  // caps, height, width, pixel format, mip count
+  Put32(&s, std::uint32_t(fp_iHeight));
+  Put32(&s, std::uint32_t(fp_iWidth));
+  Put32(&s, 0);  // pitch or linear size: left out, as some writers do
+  Put32(&s, 0);  // depth
+  Put32(&s, fp_uMipCount);
+  s.append(11 * 4, '\0');
+  Put32(&s, 32);
+  for (std::uint32_t v : {fp_rFormat.flags, fp_rFormat.fourCC, fp_rFormat.bits, fp_rFormat.r, fp_rFormat.g,
+                          fp_rFormat.b, fp_rFormat.a}) {
+    Put32(&s, v);
+  }
+  Put32(&s, 0x1000u | (fp_uMipCount > 1 ? 0x400008u : 0u));  // texture (complex, mip-mapped)
+  s.append(4 * 4, '\0');
+  return s + fp_rPixels;
+}
+
+std::string Patch32(std::string fp_rBytes, size_t fp_uOffset, std::uint32_t fp_uValue) {
+  for (int i = 0; i < 4; ++i) fp_rBytes[fp_uOffset + size_t(i)] = static_cast<char>((fp_uValue >> (8 * i)) & 255u);
+  return fp_rBytes;
+}
+
 }  // namespace gfxtest

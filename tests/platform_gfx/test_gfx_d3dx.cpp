@@ -1,6 +1,7 @@
-// The utility functions: textures made from PNG, BMP and TGA bytes written by
-// the test (sizes, mip levels, formats, colour key, bad data), read back
-// through the texture's own lock; and 3-vector normalisation.
+// The utility functions: textures made from PNG, BMP, TGA and DDS bytes
+// written by the test (sizes, mip levels, formats, colour key, bad and
+// damaged data), read back through the texture's own lock; and 3-vector
+// normalisation.
 
 #include <gtest/gtest.h>
 
@@ -288,6 +289,89 @@ TEST_F(TextureFromFileTest, RefusesWhatIsNoImageItReads) {
             D3DERR_INVALIDCALL);
   EXPECT_EQ(Load(tmp_Png, D3DX_DEFAULT, 1, D3DFMT_A8R8G8B8, &tmp_pTexture, 0, nullptr, 77), D3DERR_INVALIDCALL)
       << "an unknown filter";
+}
+
+TEST_F(TextureFromFileTest, ADDSFileGivesItsTopLevelAndTheMipLevelsAreRebuilt) {
+  // 4 x 4 black with one magenta texel (the colour key), then two stored
+  // levels of white that must not be used.
+  std::string tmp_Pixels;
+  for (int i = 0; i < 16; ++i) tmp_Pixels += i == 0 ? std::string("\xFF\x00\xFF\xFF", 4) : std::string("\0\0\0\xFF", 4);
+  tmp_Pixels += std::string(5 * 4, '\xFF');
+  const std::string tmp_Bytes =
+      EncodeDDS(4, 4, DDSMasks(32, 0xFF0000u, 0xFF00u, 0xFFu, 0xFF000000u), tmp_Pixels, 3);
+  IDirect3DTexture8* tmp_pTexture = nullptr;
+  D3DXIMAGE_INFO tmp_Info{};
+  ASSERT_EQ(Load(tmp_Bytes, D3DX_DEFAULT, D3DX_DEFAULT, D3DFMT_A8R8G8B8, &tmp_pTexture, 0xFFFF00FFu, &tmp_Info),
+            D3D_OK);
+  EXPECT_EQ(tmp_Info.MipLevels, 3u) << "the file's own count";
+  ASSERT_EQ(tmp_pTexture->GetLevelCount(), 3u);
+  EXPECT_EQ(ReadLevel(tmp_pTexture, 0).At(0, 0), 0x00000000u) << "the key applies";
+  EXPECT_EQ(ReadLevel(tmp_pTexture, 0).At(1, 0), 0xFF000000u);
+  const SImage tmp_L1 = ReadLevel(tmp_pTexture, 1);
+  EXPECT_NEAR(int(tmp_L1.At(0, 0) >> 24), 191, 1) << "the box of the keyed level above";
+  EXPECT_EQ(tmp_L1.At(1, 1), 0xFF000000u);
+  EXPECT_EQ(ReadLevel(tmp_pTexture, 2).At(0, 0) & 0xFFFFFFu, 0u);
+  tmp_pTexture->Release();
+}
+
+TEST_F(TextureFromFileTest, RefusesDamagedDDSAndPNMFiles) {
+  const std::string tmp_DDS = EncodeDDS(8, 8, DDSMasks(32, 0xFF0000u, 0xFF00u, 0xFFu, 0xFF000000u),
+                                        std::string(8 * 8 * 4, '\x40'));
+  const std::string tmp_DXT5 = EncodeDDS(8, 8, DDSFourCC("DXT5"), std::string(4 * 16, '\x40'));
+  const std::string tmp_PPM = "P6\n8 8\n255\n" + std::string(8 * 8 * 3, '\x40');
+  const std::string tmp_PGM16 = "P5\n8 8\n65535\n" + std::string(8 * 8 * 2, '\x40');
+  for (const std::string* tmp_pGood : {&tmp_DDS, &tmp_DXT5, &tmp_PPM, &tmp_PGM16}) {
+    IDirect3DTexture8* tmp_pTexture = nullptr;
+    ASSERT_EQ(Load(*tmp_pGood, D3DX_DEFAULT, 1, D3DFMT_A8R8G8B8, &tmp_pTexture), D3D_OK) << "the undamaged file";
+    tmp_pTexture->Release();
+  }
+  // Offsets in the DDS header: 4 its size, 12 height, 16 width, 76 the pixel
+  // format's size, 80 its flags, 84 the FourCC, 88 the bit count, 92 the
+  // red mask.
+  struct SCase {
+    const char* name;
+    std::string bytes;
+  };
+  const SCase tmp_Cases[] = {
+      {"DDS: the magic alone", "DDS "},
+      {"DDS: the header cut short", tmp_DDS.substr(0, 100)},
+      {"DDS: the last pixel byte missing", tmp_DDS.substr(0, tmp_DDS.size() - 1)},
+      {"DXT5: the last block byte missing", tmp_DXT5.substr(0, tmp_DXT5.size() - 1)},
+      {"DDS: width 0", Patch32(tmp_DDS, 16, 0)},
+      {"DDS: height 0", Patch32(tmp_DDS, 12, 0)},
+      {"DDS: width 2^31", Patch32(tmp_DDS, 16, 0x80000000u)},
+      {"DDS: 65536 x 65536, whose product wraps to 0 in 32 bits", Patch32(Patch32(tmp_DDS, 16, 65536), 12, 65536)},
+      {"DDS: 16385 wide, with all its pixels",
+       EncodeDDS(16385, 1, DDSMasks(32, 0xFF0000u, 0xFF00u, 0xFFu, 0u), std::string(16385 * 4, '\0'))},
+      {"DXT5: 16384 x 16384 claimed, four blocks given", Patch32(Patch32(tmp_DXT5, 16, 16384), 12, 16384)},
+      {"DDS: header size not 124", Patch32(tmp_DDS, 4, 128)},
+      {"DDS: pixel format size not 32", Patch32(tmp_DDS, 76, 0)},
+      {"DDS: wrong magic", "DDX" + tmp_DDS.substr(3)},
+      {"DDS: premultiplied DXT2", Patch32(tmp_DXT5, 84, 0x32545844u)},
+      {"DDS: the extended header's DX10", Patch32(tmp_DXT5, 84, 0x30315844u)},
+      {"DDS: masks of no format read", Patch32(tmp_DDS, 92, 0xFF000000u)},
+      {"DDS: 8 bits a pixel", Patch32(tmp_DDS, 88, 8)},
+      {"DDS: luminance, neither RGB nor FourCC", Patch32(tmp_DDS, 80, 0x20000u)},
+      {"PPM: the header cut short", "P6\n8 8\n"},
+      {"PPM: a comment to the end of the file", "P6\n8 8 # and no maximum"},
+      {"PPM: the magic runs into the width", "P68 8\n255\n" + std::string(8 * 8 * 3, '\x40')},
+      {"PPM: the last sample byte missing", tmp_PPM.substr(0, tmp_PPM.size() - 1)},
+      {"PGM: 16-bit samples given as 8-bit", "P5\n8 8\n65535\n" + std::string(8 * 8, '\x40')},
+      {"PPM: width 0", "P6\n0 8\n255\n" + std::string(8 * 8 * 3, '\x40')},
+      {"PPM: width 2^31", "P6\n2147483648 1\n255\n" + std::string(64, '\x40')},
+      {"PPM: a width of 20 digits", "P6\n18446744073709551617 1\n255\n" + std::string(64, '\x40')},
+      {"PPM: 16384 x 16384 claimed, few samples", "P6\n16384 16384\n255\n" + std::string(64, '\x40')},
+      {"PPM: maximum 0", "P6\n8 8\n0\n" + std::string(8 * 8 * 3, '\x40')},
+      {"PPM: maximum 65536", "P6\n8 8\n65536\n" + std::string(8 * 8 * 6, '\x40')},
+      {"PPM: a letter for the width", "P6\nx 8\n255\n" + std::string(8 * 8 * 3, '\x40')},
+      {"text PPM", "P3\n1 1\n255\n255 0 0\n"},
+      {"PAM", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 3\nMAXVAL 255\nTUPLTYPE RGB\nENDHDR\n\x40\x40\x40"},
+  };
+  for (const SCase& c : tmp_Cases) {
+    IDirect3DTexture8* tmp_pTexture = reinterpret_cast<IDirect3DTexture8*>(1);
+    EXPECT_EQ(Load(c.bytes, D3DX_DEFAULT, 1, D3DFMT_A8R8G8B8, &tmp_pTexture), D3DXERR_INVALIDDATA) << c.name;
+    EXPECT_EQ(tmp_pTexture, nullptr) << c.name;
+  }
 }
 
 TEST(Vec3Normalize, GivesAUnitVectorOrZero) {

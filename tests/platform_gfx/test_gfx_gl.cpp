@@ -2,10 +2,12 @@
 // pixels read back from the front buffer after Present or from the window:
 // textured and tinted quads, blending, the viewport's clipping, a grid of
 // quads without seams, the stage operations, addressing, filters, fog, the
-// gamma ramp, texture formats and textures made from image files.
+// gamma ramp, texture formats and textures made from image files (PNG, BMP,
+// TGA, and DDS, PPM and PGM files written byte by byte).
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <functional>
 
@@ -573,6 +575,260 @@ TEST_F(GLDeviceTest, TexturesFromImageFilesShowTheirPixels) {
     }
   }
 }
+
+// {==== DDS, PPM and PGM files written byte by byte
+
+std::string Bytes(std::initializer_list<int> fp_Bytes) {
+  std::string s;
+  for (int b : fp_Bytes) s.push_back(static_cast<char>(b));
+  return s;
+}
+
+// fp_iCount bytes of fp_uValue, low byte first.
+std::string LE(std::uint32_t fp_uValue, int fp_iCount) {
+  std::string s;
+  for (int i = 0; i < fp_iCount; ++i) s.push_back(static_cast<char>((fp_uValue >> (8 * i)) & 255u));
+  return s;
+}
+
+// 16-bit samples, high byte first.
+std::string BE16(std::initializer_list<std::uint32_t> fp_Samples) {
+  std::string s;
+  for (std::uint32_t v : fp_Samples) s += Bytes({int(v >> 8), int(v & 255u)});
+  return s;
+}
+
+// The pixels of an 8x8 image, row by row, whose 4x4 blocks (top-left,
+// top-right, bottom-left, bottom-right) each repeat one pixel's bytes.
+std::string FillBlocks(const std::array<std::string, 4>& fp_rPixel) {
+  std::string s;
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) s += fp_rPixel[size_t((y / 4) * 2 + x / 4)];
+  }
+  return s;
+}
+
+// The ARGB texels of a w x h image (at most 8x8) from fp_Texel(k, i): texel
+// i (row by row) of 4x4 block k (row by row).
+std::vector<std::uint32_t> Texels(int fp_iWidth, int fp_iHeight,
+                                  const std::function<std::uint32_t(int, int)>& fp_Texel) {
+  std::vector<std::uint32_t> v;
+  for (int y = 0; y < fp_iHeight; ++y) {
+    for (int x = 0; x < fp_iWidth; ++x) v.push_back(fp_Texel((y / 4) * 2 + x / 4, (y % 4) * 4 + x % 4));
+  }
+  return v;
+}
+
+std::vector<std::uint32_t> BlockColours(const std::array<std::uint32_t, 4>& fp_rColour) {
+  return Texels(8, 8, [&](int k, int) { return fp_rColour[size_t(k)]; });
+}
+
+// The colour codes of every DXT block here: texel (x, y) takes (x + y) % 4.
+int DiagonalCode(int i) { return (i % 4 + i / 4) % 4; }
+
+// A colour block: two R5G6B5 end points, then 2-bit codes, texel 0 lowest.
+std::string ColourBlock(std::uint32_t fp_uC0, std::uint32_t fp_uC1) {
+  std::uint32_t tmp_uCodes = 0;
+  for (int i = 0; i < 16; ++i) tmp_uCodes |= std::uint32_t(DiagonalCode(i)) << (2 * i);
+  return LE(fp_uC0, 2) + LE(fp_uC1, 2) + LE(tmp_uCodes, 4);
+}
+
+// A DXT3 alpha block: 4-bit values, texel 0 in the low half of byte 0.
+std::string ExplicitAlphaBlock(const std::function<int(int)>& fp_Nibble) {
+  std::string s(8, '\0');
+  for (int i = 0; i < 16; ++i) s[size_t(i / 2)] = static_cast<char>(s[size_t(i / 2)] | (fp_Nibble(i) << (4 * (i % 2))));
+  return s;
+}
+
+// A DXT5 alpha block: two end points, then 3-bit codes, texel 0 lowest.
+std::string InterpolatedAlphaBlock(int fp_iA0, int fp_iA1, const std::function<int(int)>& fp_Code) {
+  std::uint64_t tmp_uCodes = 0;
+  for (int i = 0; i < 16; ++i) tmp_uCodes |= std::uint64_t(fp_Code(i)) << (3 * i);
+  return Bytes({fp_iA0, fp_iA1}) + LE(std::uint32_t(tmp_uCodes), 4) + LE(std::uint32_t(tmp_uCodes >> 32), 2);
+}
+
+struct SImageFile {
+  std::string name;
+  std::string bytes;
+  int width, height;
+  std::vector<std::uint32_t> texels;  // ARGB, top row first
+  D3DXIMAGE_FILEFORMAT fileFormat;
+  D3DFORMAT infoFormat;  // what the file holds, as the image information reports it
+  bool alpha;            // so a texture of the image's own format keeps alpha
+  int tolerance;
+};
+
+std::vector<SImageFile> DDSAndPNMFiles() {
+  std::vector<SImageFile> v;
+
+  // Uncompressed DDS: one pixel value per block.
+  struct SMasked {
+    const char* name;
+    std::uint32_t bits, r, g, b, a;
+    std::array<std::uint32_t, 4> pixels;
+    std::array<std::uint32_t, 4> want;
+    D3DFORMAT info;
+  };
+  const SMasked tmp_aMasked[] = {
+      {"DDS R5G6B5", 16, 0xF800, 0x07E0, 0x001F, 0, {0xF800, 0x07E0, 0x001F, 0x8410},
+       {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF848284}, D3DFMT_R5G6B5},
+      {"DDS A1R5G5B5", 16, 0x7C00, 0x03E0, 0x001F, 0x8000, {0xFC00, 0x03E0, 0x801F, 0xC210},
+       {0xFFFF0000, 0x0000FF00, 0xFF0000FF, 0xFF848484}, D3DFMT_A1R5G5B5},
+      {"DDS X1R5G5B5", 16, 0x7C00, 0x03E0, 0x001F, 0, {0xFC00, 0x03E0, 0x801F, 0xC210},
+       {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF848484}, D3DFMT_X1R5G5B5},
+      {"DDS A4R4G4B4", 16, 0x0F00, 0x00F0, 0x000F, 0xF000, {0xFF00, 0x80F0, 0x000F, 0xF888},
+       {0xFFFF0000, 0x8800FF00, 0x000000FF, 0xFF888888}, D3DFMT_A4R4G4B4},
+      {"DDS X4R4G4B4", 16, 0x0F00, 0x00F0, 0x000F, 0, {0xFF00, 0x80F0, 0x000F, 0xF888},
+       {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF888888}, D3DFMT_X4R4G4B4},
+      {"DDS R8G8B8", 24, 0xFF0000, 0x00FF00, 0x0000FF, 0, {0xFF0000, 0x00FF00, 0x0000FF, 0x123456},
+       {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF123456}, D3DFMT_R8G8B8},
+      {"DDS A8R8G8B8", 32, 0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000, {0xFFFF0000, 0x8000FF00, 0x000000FF, 0xC0123456},
+       {0xFFFF0000, 0x8000FF00, 0x000000FF, 0xC0123456}, D3DFMT_A8R8G8B8},
+      {"DDS X8R8G8B8", 32, 0xFF0000, 0x00FF00, 0x0000FF, 0, {0xFFFF0000, 0x8000FF00, 0x000000FF, 0xC0123456},
+       {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF123456}, D3DFMT_X8R8G8B8},
+      {"DDS A8B8G8R8", 32, 0x0000FF, 0x00FF00, 0xFF0000, 0xFF000000, {0xFF0000FF, 0x8000FF00, 0x00FF0000, 0xC0563412},
+       {0xFFFF0000, 0x8000FF00, 0x000000FF, 0xC0123456}, D3DFMT_A8R8G8B8},
+      {"DDS X8B8G8R8", 32, 0x0000FF, 0x00FF00, 0xFF0000, 0, {0xFF0000FF, 0x8000FF00, 0x00FF0000, 0xC0563412},
+       {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF123456}, D3DFMT_X8R8G8B8},
+  };
+  for (const SMasked& m : tmp_aMasked) {
+    std::array<std::string, 4> tmp_aPixel;
+    for (size_t k = 0; k < 4; ++k) tmp_aPixel[k] = LE(m.pixels[k], int(m.bits / 8));
+    v.push_back({m.name, EncodeDDS(8, 8, DDSMasks(m.bits, m.r, m.g, m.b, m.a), FillBlocks(tmp_aPixel)), 8, 8,
+                 BlockColours(m.want), D3DXIFF_DDS, m.info, m.a != 0, 0});
+  }
+
+  // DXT1: four opaque colours when the first end point is above the second,
+  // else three and transparent black (equal end points included).
+  {
+    const std::uint32_t tmp_aEnds[4][2] = {{0xF800, 0x001F}, {0xFFFF, 0x0000}, {0x07E0, 0x001F}, {0xFFE0, 0x001F}};
+    const std::uint32_t tmp_aPalette[4][4] = {{0xFFFF0000, 0xFF0000FF, 0xFFAA0055, 0xFF5500AA},
+                                              {0xFFFFFFFF, 0xFF000000, 0xFFAAAAAA, 0xFF555555},
+                                              {0xFF00FF00, 0xFF0000FF, 0xFF00AA55, 0xFF0055AA},
+                                              {0xFFFFFF00, 0xFF0000FF, 0xFFAAAA55, 0xFF5555AA}};
+    std::string tmp_Blocks;
+    for (const auto& e : tmp_aEnds) tmp_Blocks += ColourBlock(e[0], e[1]);
+    v.push_back({"DXT1 opaque", EncodeDDS(8, 8, DDSFourCC("DXT1"), tmp_Blocks), 8, 8,
+                 Texels(8, 8, [&](int k, int i) { return tmp_aPalette[k][DiagonalCode(i)]; }), D3DXIFF_DDS,
+                 D3DFMT_DXT1, true, 0});
+  }
+  {
+    const std::uint32_t tmp_aEnds[4][2] = {{0x001F, 0xF800}, {0x07E0, 0x07E0}, {0xFFFF, 0x0000}, {0x0000, 0xFFFF}};
+    const std::uint32_t tmp_aPalette[4][4] = {{0xFF0000FF, 0xFFFF0000, 0xFF800080, 0x00000000},
+                                              {0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0x00000000},
+                                              {0xFFFFFFFF, 0xFF000000, 0xFFAAAAAA, 0xFF555555},
+                                              {0xFF000000, 0xFFFFFFFF, 0xFF808080, 0x00000000}};
+    std::string tmp_Blocks;
+    for (const auto& e : tmp_aEnds) tmp_Blocks += ColourBlock(e[0], e[1]);
+    v.push_back({"DXT1 with transparent texels", EncodeDDS(8, 8, DDSFourCC("DXT1"), tmp_Blocks), 8, 8,
+                 Texels(8, 8, [&](int k, int i) { return tmp_aPalette[k][DiagonalCode(i)]; }), D3DXIFF_DDS,
+                 D3DFMT_DXT1, true, 1});
+  }
+
+  // DXT3 and DXT5: the colour block always has four colours, even when its
+  // first end point is below the second.
+  const std::uint32_t tmp_aEnds[4][2] = {{0x001F, 0xF800}, {0x0000, 0xFFFF}, {0x001F, 0x07E0}, {0x0000, 0x07E0}};
+  const std::uint32_t tmp_aPalette[4][4] = {{0x0000FF, 0xFF0000, 0x5500AA, 0xAA0055},
+                                            {0x000000, 0xFFFFFF, 0x555555, 0xAAAAAA},
+                                            {0x0000FF, 0x00FF00, 0x0055AA, 0x00AA55},
+                                            {0x000000, 0x00FF00, 0x005500, 0x00AA00}};
+  {
+    auto tmp_Nibble = [](int k, int i) { return (i + 4 * k) % 16; };
+    std::string tmp_Blocks;
+    for (int k = 0; k < 4; ++k) {
+      tmp_Blocks += ExplicitAlphaBlock([&](int i) { return tmp_Nibble(k, i); });
+      tmp_Blocks += ColourBlock(tmp_aEnds[k][0], tmp_aEnds[k][1]);
+    }
+    v.push_back({"DXT3", EncodeDDS(8, 8, DDSFourCC("DXT3"), tmp_Blocks), 8, 8, Texels(8, 8, [&](int k, int i) {
+                   return std::uint32_t(tmp_Nibble(k, i) * 17) << 24 | tmp_aPalette[k][DiagonalCode(i)];
+                 }),
+                 D3DXIFF_DDS, D3DFMT_DXT3, true, 1});
+  }
+  {
+    // Eight alpha values when the first end point is above the second, else
+    // six and 0 and 255. 7 x 6: the blocks over the edges are cut.
+    const int tmp_aEndsA[4][2] = {{255, 0}, {0, 255}, {200, 100}, {100, 200}};
+    const std::uint32_t tmp_aAlpha[4][8] = {{255, 0, 219, 182, 146, 109, 73, 36},
+                                            {0, 255, 51, 102, 153, 204, 0, 255},
+                                            {200, 100, 186, 171, 157, 143, 129, 114},
+                                            {100, 200, 120, 140, 160, 180, 0, 255}};
+    std::string tmp_Blocks;
+    for (int k = 0; k < 4; ++k) {
+      tmp_Blocks += InterpolatedAlphaBlock(tmp_aEndsA[k][0], tmp_aEndsA[k][1], [&](int i) { return (i + k) % 8; });
+      tmp_Blocks += ColourBlock(tmp_aEnds[k][0], tmp_aEnds[k][1]);
+    }
+    v.push_back({"DXT5, 7 x 6", EncodeDDS(7, 6, DDSFourCC("DXT5"), tmp_Blocks), 7, 6, Texels(7, 6, [&](int k, int i) {
+                   return tmp_aAlpha[k][(i + k) % 8] << 24 | tmp_aPalette[k][DiagonalCode(i)];
+                 }),
+                 D3DXIFF_DDS, D3DFMT_DXT5, true, 1});
+  }
+
+  // Binary PPM and PGM: comments in the header, maximum values other than
+  // 255, 16-bit samples high byte first.
+  v.push_back({"PPM with comments",
+               "P6\n# written by the test\n8 # width\n8\n255\n" +
+                   FillBlocks({Bytes({255, 0, 0}), Bytes({0, 255, 0}), Bytes({0, 0, 255}), Bytes({0x12, 0x34, 0x56})}),
+               8, 8, BlockColours({0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF123456}), D3DXIFF_PPM, D3DFMT_R8G8B8, false,
+               0});
+  v.push_back({"PGM, maximum 15", "P5 8 8 15\n" + FillBlocks({Bytes({15}), Bytes({0}), Bytes({8}), Bytes({3})}), 8, 8,
+               BlockColours({0xFFFFFFFF, 0xFF000000, 0xFF888888, 0xFF333333}), D3DXIFF_PPM, D3DFMT_L8, false, 0});
+  v.push_back({"PGM, 16-bit, maximum 1000",
+               "P5\n8 8\n1000\n" + FillBlocks({BE16({1000}), BE16({0}), BE16({500}), BE16({250})}), 8, 8,
+               BlockColours({0xFFFFFFFF, 0xFF000000, 0xFF808080, 0xFF404040}), D3DXIFF_PPM, D3DFMT_L8, false, 1});
+  v.push_back({"PPM, 16-bit",
+               "P6\n8 8\n65535\n" + FillBlocks({BE16({0xFFFF, 0, 0}), BE16({0, 0x1234, 0}), BE16({0, 0, 0xFFFF}),
+                                                BE16({0x8000, 0x1234, 0xFFFF})}),
+               8, 8, BlockColours({0xFFFF0000, 0xFF001200, 0xFF0000FF, 0xFF8012FF}), D3DXIFF_PPM, D3DFMT_R8G8B8, false,
+               1});
+  return v;
+}
+
+// Each file drawn texel for texel (10 x 10 pixels each) over blue with
+// alpha blending, so the colours and the alpha it decodes to both show.
+TEST_F(GLDeviceTest, DDSAndPNMFilesShowTheirPixels) {
+  Stage(0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+  device_->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+  device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  for (const SImageFile& c : DDSAndPNMFiles()) {
+    SCOPED_TRACE(c.name);
+    IDirect3DTexture8* tmp_pTexture = nullptr;
+    D3DXIMAGE_INFO tmp_Info{};
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device_, c.bytes.data(), UINT(c.bytes.size()), D3DX_DEFAULT,
+                                                  D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT,
+                                                  D3DX_FILTER_BOX, 0, &tmp_Info, nullptr, &tmp_pTexture),
+              D3D_OK);
+    EXPECT_EQ(tmp_Info.Width, UINT(c.width));
+    EXPECT_EQ(tmp_Info.Height, UINT(c.height));
+    EXPECT_EQ(tmp_Info.ImageFileFormat, c.fileFormat);
+    EXPECT_EQ(tmp_Info.Format, c.infoFormat);
+    D3DSURFACE_DESC tmp_Desc{};
+    tmp_pTexture->GetLevelDesc(0, &tmp_Desc);
+    EXPECT_EQ(tmp_Desc.Format, c.alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8);
+    device_->SetTexture(0, tmp_pTexture);
+    const std::vector<std::uint32_t> f = Frame(0xFF0000FFu, [&] {
+      std::vector<SVertex> q;
+      AddQuad(&q, 0, 0, float(c.width * 10), float(c.height * 10), kWhite);
+      Draw(q);
+    });
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        const std::uint32_t t = c.texels[size_t(y * c.width + x)];
+        const int a = Channel(t, 24);
+        std::uint32_t tmp_uWant = 0;
+        for (int tmp_iShift : {16, 8, 0}) {
+          const int tmp_iBack = tmp_iShift == 0 ? 255 : 0;
+          tmp_uWant |= std::uint32_t((Channel(t, tmp_iShift) * a + tmp_iBack * (255 - a) + 127) / 255) << tmp_iShift;
+        }
+        EXPECT_TRUE(Near(At(f, x * 10 + 5, y * 10 + 5), tmp_uWant, c.tolerance)) << "texel " << x << "," << y;
+      }
+    }
+    device_->SetTexture(0, nullptr);
+    tmp_pTexture->Release();
+  }
+}
+
+// }====
 
 // A second, full-screen device on a desktop-sized window, while the first
 // one lives: flipping makes each frame the front buffer, the window shows it

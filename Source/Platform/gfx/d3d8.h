@@ -107,6 +107,11 @@ enum D3DFORMAT : DWORD {
   D3DFMT_VERTEXDATA = 100,
   D3DFMT_INDEX16 = 101,
   D3DFMT_INDEX32 = 102,
+  // Block-compressed formats, named by their four-character codes; image
+  // files report them, the device holds none of them.
+  D3DFMT_DXT1 = 0x31545844,
+  D3DFMT_DXT3 = 0x33545844,
+  D3DFMT_DXT5 = 0x35545844,
 };
 
 enum D3DDEVTYPE : DWORD { D3DDEVTYPE_HAL = 1, D3DDEVTYPE_REF = 2, D3DDEVTYPE_SW = 3 };

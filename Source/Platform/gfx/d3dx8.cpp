@@ -1,6 +1,7 @@
 // The utility functions: a texture made from an image file in memory
-// (decoded by stb_image, scaled and mip-mapped by stb_image_resize, converted
-// to the texture's format), and 3-vector normalisation.
+// (decoded by stb_image, or by our own DDS and PPM/PGM readers, scaled and
+// mip-mapped by stb_image_resize, converted to the texture's format), and
+// 3-vector normalisation.
 
 #include "Platform/gfx/d3dx8.h"
 
@@ -16,22 +17,23 @@
 
 #include "Platform/gfx/gfx_device_base.h"
 #include "Platform/gfx/gfx_formats.h"
+#include "Platform/gfx/gfx_image.h"
 
 namespace gfx {
 
 namespace {
 
-// Images larger than this on a side are refused before decoding, so a bad
-// header cannot ask for gigabytes.
-constexpr int kMaxImageSide = 16384;
+using detail::kMaxImageSide;
+using detail::SImage;
 
 struct SStbFree {
   void operator()(stbi_uc* fp_p) const { stbi_image_free(fp_p); }
 };
 
 // The file format from its first bytes; false for formats this function does
-// not read (stb_image knows a few more: GIF, PSD, PIC, PNM, HDR). TGA has no
-// signature: whatever is none of the others is tried as TGA.
+// not read (stb_image knows a few more: GIF, PSD, PIC, HDR; text PNM and PAM
+// are not read either). TGA has no signature: whatever is none of the others
+// is tried as TGA.
 bool DetectFormat(const BYTE* fp_p, UINT fp_uSize, D3DXIMAGE_FILEFORMAT* fp_pFormat) {
   auto tmp_Starts = [&](const char* fp_pszMagic, size_t fp_uLen) {
     return fp_uSize >= fp_uLen && std::memcmp(fp_p, fp_pszMagic, fp_uLen) == 0;
@@ -42,6 +44,10 @@ bool DetectFormat(const BYTE* fp_p, UINT fp_uSize, D3DXIMAGE_FILEFORMAT* fp_pFor
     *fp_pFormat = D3DXIFF_JPG;
   } else if (tmp_Starts("BM", 2)) {
     *fp_pFormat = D3DXIFF_BMP;
+  } else if (detail::IsDDS(fp_p, fp_uSize)) {
+    *fp_pFormat = D3DXIFF_DDS;
+  } else if (detail::IsBinaryPNM(fp_p, fp_uSize)) {
+    *fp_pFormat = D3DXIFF_PPM;
   } else if (tmp_Starts("GIF8", 4) || tmp_Starts("8BPS", 4) || tmp_Starts("\x53\x80\xF6\x34", 4) ||
              tmp_Starts("#?RADIANCE", 10) || tmp_Starts("#?RGBE", 6) ||
              (fp_uSize >= 2 && fp_p[0] == 'P' && fp_p[1] >= '1' && fp_p[1] <= '7')) {
@@ -58,12 +64,32 @@ UINT NextPow2(UINT fp_u) {
   return tmp_u;
 }
 
-// An RGBA8 image (red first in memory, as stb_image gives it).
-struct SImage {
-  int width = 0;
-  int height = 0;
-  std::vector<BYTE> rgba;
-};
+// Decodes a PNG, JPEG, BMP or TGA file with stb_image.
+HRESULT DecodeWithStb(const BYTE* fp_pBytes, int fp_iSize, detail::SDecodedImage* fp_pOut) {
+  int tmp_iW = 0, tmp_iH = 0, tmp_iComp = 0;
+  if (stbi_info_from_memory(fp_pBytes, fp_iSize, &tmp_iW, &tmp_iH, &tmp_iComp) == 0 || tmp_iW <= 0 ||
+      tmp_iH <= 0 || tmp_iW > kMaxImageSide || tmp_iH > kMaxImageSide) {
+    return D3DXERR_INVALIDDATA;
+  }
+  int tmp_iDW = 0, tmp_iDH = 0, tmp_iDC = 0;
+  std::unique_ptr<stbi_uc, SStbFree> tmp_pPixels(
+      stbi_load_from_memory(fp_pBytes, fp_iSize, &tmp_iDW, &tmp_iDH, &tmp_iDC, 4));
+  if (!tmp_pPixels || tmp_iDW != tmp_iW || tmp_iDH != tmp_iH) return D3DXERR_INVALIDDATA;
+  fp_pOut->image.width = tmp_iW;
+  fp_pOut->image.height = tmp_iH;
+  try {
+    fp_pOut->image.rgba.assign(tmp_pPixels.get(), tmp_pPixels.get() + size_t(tmp_iW) * tmp_iH * 4);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  fp_pOut->alpha = tmp_iComp == 2 || tmp_iComp == 4;
+  fp_pOut->format = tmp_iComp == 4   ? D3DFMT_A8R8G8B8
+                    : tmp_iComp == 3 ? D3DFMT_R8G8B8
+                    : tmp_iComp == 2 ? D3DFMT_A8L8
+                                     : D3DFMT_L8;
+  fp_pOut->mipLevels = 1;
+  return D3D_OK;
+}
 
 enum class EFilter { None, Point, Box, Triangle };
 
@@ -181,26 +207,22 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice8* fp_pDevice, const 
       !DetectFormat(tmp_pBytes, fp_uSrcDataSize, &tmp_FileFormat)) {
     return D3DXERR_INVALIDDATA;
   }
-  const int tmp_iSize = static_cast<int>(fp_uSrcDataSize);
-  int tmp_iW = 0, tmp_iH = 0, tmp_iComp = 0;
-  if (stbi_info_from_memory(tmp_pBytes, tmp_iSize, &tmp_iW, &tmp_iH, &tmp_iComp) == 0 || tmp_iW <= 0 ||
-      tmp_iH <= 0 || tmp_iW > kMaxImageSide || tmp_iH > kMaxImageSide) {
-    return D3DXERR_INVALIDDATA;
+  detail::SDecodedImage tmp_Decoded;
+  HRESULT tmp_hrDecode = D3DXERR_INVALIDDATA;
+  switch (tmp_FileFormat) {
+    case D3DXIFF_DDS:
+      tmp_hrDecode = detail::DecodeDDS(tmp_pBytes, fp_uSrcDataSize, &tmp_Decoded);
+      break;
+    case D3DXIFF_PPM:
+      tmp_hrDecode = detail::DecodeBinaryPNM(tmp_pBytes, fp_uSrcDataSize, &tmp_Decoded);
+      break;
+    default:
+      tmp_hrDecode = DecodeWithStb(tmp_pBytes, static_cast<int>(fp_uSrcDataSize), &tmp_Decoded);
+      break;
   }
-  SImage tmp_Src;
-  {
-    int tmp_iDW = 0, tmp_iDH = 0, tmp_iDC = 0;
-    std::unique_ptr<stbi_uc, SStbFree> tmp_pPixels(
-        stbi_load_from_memory(tmp_pBytes, tmp_iSize, &tmp_iDW, &tmp_iDH, &tmp_iDC, 4));
-    if (!tmp_pPixels || tmp_iDW != tmp_iW || tmp_iDH != tmp_iH) return D3DXERR_INVALIDDATA;
-    tmp_Src.width = tmp_iW;
-    tmp_Src.height = tmp_iH;
-    try {
-      tmp_Src.rgba.assign(tmp_pPixels.get(), tmp_pPixels.get() + size_t(tmp_iW) * tmp_iH * 4);
-    } catch (const std::bad_alloc&) {
-      return E_OUTOFMEMORY;
-    }
-  }
+  if (FAILED(tmp_hrDecode)) return tmp_hrDecode;
+  SImage& tmp_Src = tmp_Decoded.image;
+  const int tmp_iW = tmp_Src.width, tmp_iH = tmp_Src.height;
   // The colour key: matching pixels (alpha included) become transparent black.
   if (fp_ColorKey != 0) {
     for (size_t i = 0; i < tmp_Src.rgba.size(); i += 4) {
@@ -210,7 +232,7 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice8* fp_pDevice, const 
       if (tmp_uARGB == fp_ColorKey) std::memset(p, 0, 4);
     }
   }
-  const bool tmp_bAlpha = tmp_iComp == 2 || tmp_iComp == 4 || fp_ColorKey != 0;
+  const bool tmp_bAlpha = tmp_Decoded.alpha || fp_ColorKey != 0;
   // }====
 
   // {==== Texture size, levels, format
@@ -283,11 +305,8 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice8* fp_pDevice, const 
     fp_pSrcInfo->Width = UINT(tmp_iW);
     fp_pSrcInfo->Height = UINT(tmp_iH);
     fp_pSrcInfo->Depth = 1;
-    fp_pSrcInfo->MipLevels = 1;
-    fp_pSrcInfo->Format = tmp_iComp == 4   ? D3DFMT_A8R8G8B8
-                          : tmp_iComp == 3 ? D3DFMT_R8G8B8
-                          : tmp_iComp == 2 ? D3DFMT_A8L8
-                                           : D3DFMT_L8;
+    fp_pSrcInfo->MipLevels = tmp_Decoded.mipLevels;
+    fp_pSrcInfo->Format = tmp_Decoded.format;
     fp_pSrcInfo->ResourceType = D3DRTYPE_TEXTURE;
     fp_pSrcInfo->ImageFileFormat = tmp_FileFormat;
   }

@@ -1,6 +1,7 @@
 // The two utility functions the graphics code uses beside the device: a
-// texture made from an image file held in memory (PNG, JPEG, BMP, TGA),
-// scaled, mip-mapped, converted and colour-keyed; and 3-vector normalisation.
+// texture made from an image file held in memory (PNG, JPEG, BMP, TGA, DDS,
+// binary PPM and PGM), scaled, mip-mapped, converted and colour-keyed; and
+// 3-vector normalisation.
 // Both work on any back end through the device interface.
 #pragma once
 
@@ -30,6 +31,8 @@ enum D3DXIMAGE_FILEFORMAT : DWORD {
   D3DXIFF_JPG = 1,
   D3DXIFF_TGA = 2,
   D3DXIFF_PNG = 3,
+  D3DXIFF_DDS = 4,
+  D3DXIFF_PPM = 5,  // binary PPM and PGM alike
 };
 
 struct D3DXIMAGE_INFO {
@@ -49,8 +52,11 @@ struct D3DXIMAGE_INFO {
 // cannot hold falls back to A8R8G8B8). Pixels equal to fp_ColorKey (ARGB,
 // alpha included; 0 = no key) become transparent black before scaling. Each
 // mip level is made from the one above it with fp_dwMipFilter. The palette
-// argument is not used (no paletted textures). D3DXERR_INVALIDDATA for bytes
-// that are not a PNG, JPEG, BMP or TGA image.
+// argument is not used (no paletted textures). A DDS file gives its top
+// level only: its own mip levels are ignored and rebuilt like any image's.
+// D3DXERR_INVALIDDATA for bytes that are not a PNG, JPEG, BMP, TGA, DDS
+// (16, 24 or 32-bit masks, DXT1, DXT3, DXT5), binary PPM or PGM image, or
+// that are damaged or larger than 16384 on a side.
 HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice8* fp_pDevice, const void* fp_pSrcData,
                                             UINT fp_uSrcDataSize, UINT fp_uWidth, UINT fp_uHeight,
                                             UINT fp_uMipLevels, DWORD fp_dwUsage, D3DFORMAT fp_Format,
