@@ -65,7 +65,7 @@ void WriteGoodData(const std::string& fp_strDir) {
             "<respack>\n"
             "  <res id=\"XML_SETTINGS\" typeid=\"XMLDATA\" filename=\"settings.dat\" tag=\"1\"/>\n"
             "</respack>\n");
-  WriteFile(fp_strDir + "/DATA/settings.dat", "<xmldata><v speed=\"3\"/></xmldata>\n");
+  WriteFile(fp_strDir + "/DATA/settings.dat", "<xmldata><v sizex=\"3\"/></xmldata>\n");
 }
 
 bool EndsWith(const std::vector<std::string>& fp_vLines, const std::vector<std::string>& fp_vEnd) {
@@ -172,8 +172,20 @@ TEST_F(BlackBoxTest, CheckerReportsAMissingFileAndExitsOne) {
 }
 
 TEST_F(BlackBoxTest, CheckerUsage) {
-  EXPECT_EQ(RunProcess({BuildPath("m2dcheck")}, Dir()).exitCode, 2);
-  EXPECT_EQ(RunProcess({BuildPath("m2dcheck"), Dir() + "/absent"}, Dir()).exitCode, 2);
+  for (const std::vector<std::string>& tmp_vArgs :
+       {std::vector<std::string>{Dir() + "/absent"}, {Dir(), Dir()}, {"--verbose"}}) {
+    std::vector<std::string> tmp_vArgv = {BuildPath("m2dcheck")};
+    tmp_vArgv.insert(tmp_vArgv.end(), tmp_vArgs.begin(), tmp_vArgs.end());
+    const ProcResult r = RunProcess(tmp_vArgv, Dir());
+    EXPECT_EQ(r.exitCode, 2) << tmp_vArgs.back();
+    EXPECT_FALSE(m2dtest::FileExists(Dir() + "/gamelog.txt"));
+  }
+  for (const char* tmp_pszHelp : {"--help", "-h"}) {
+    const ProcResult r = RunProcess({BuildPath("m2dcheck"), tmp_pszHelp}, Dir());
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out.rfind("usage: m2dcheck [DIR]", 0), 0u) << r.out;
+  }
+  EXPECT_FALSE(m2dtest::FileExists(Dir() + "/gamelog.txt"));
 }
 
 namespace {

@@ -214,7 +214,12 @@ class BlackBoxDataTest : public m2dtest::TempDirTest {};
 TEST_F(BlackBoxDataTest, GraphicsFolderLoadsWithTheAdapterReportAndTheLoaderLines) {
   WriteData(Dir(), kGfxRes, GfxFiles());
   const ProcResult r = RunChecker(Dir());
-  ASSERT_EQ(r.exitCode, 0) << r.err << m2dtest::ReadFile(Dir() + "/gamelog.txt");
+  // The font looks its texture and technique up before it loads them on
+  // demand; the failed lookups are logged, so the checker names them and
+  // fails although everything loads.
+  ASSERT_EQ(r.exitCode, 1) << r.err << m2dtest::ReadFile(Dir() + "/gamelog.txt");
+  EXPECT_NE(r.out.find(": !: Cannot find iID of texture with strID = TEX_FONT\n"), std::string::npos)
+      << r.out;
   const Lines tmp_vLog = ReadLines(Dir() + "/gamelog.txt");
 
   // The headless adapter: no PCI IDs (so no rating), 800x600 at 16 and 32
@@ -358,7 +363,10 @@ TEST_F(BlackBoxDataTest, AnEmptyXMLResourceEndsTheCheckWithThePlainReadersError)
 TEST_F(BlackBoxDataTest, SoundFolderLoadsSoundsMusicAndThePlaylistWithItsMusic) {
   WriteData(Dir(), kSfxRes, SfxFiles());
   const ProcResult r = RunChecker(Dir());
-  ASSERT_EQ(r.exitCode, 0) << r.err << m2dtest::ReadFile(Dir() + "/gamelog.txt");
+  // Everything loads, but the playlist names a resource that does not exist:
+  // the checker names the logged line and fails.
+  ASSERT_EQ(r.exitCode, 1) << r.err << m2dtest::ReadFile(Dir() + "/gamelog.txt");
+  EXPECT_NE(r.out.find(": !: Cannot find resource with ID = MUS_NONE\n"), std::string::npos) << r.out;
   const Lines tmp_vLog = ReadLines(Dir() + "/gamelog.txt");
   EXPECT_FALSE(ContainsLine(tmp_vLog, " !: No sound card available!"));
   EXPECT_TRUE(ContainsLines(tmp_vLog, {"--==: Initializing Sound and Music Subsystem...", "",
@@ -455,7 +463,11 @@ TEST_F(BlackBoxDataTest, ScriptComputesValuesThroughTheEngineAPIAndLogsThem) {
       "M2D_LOG_AddEntry(\"floor=\" .. math.floor(7.9) .. \" max=\" .. math.max(2, 5.5))\n";
   WriteData(Dir(), tmp_vRes, tmp_mFiles);
   const ProcResult r = RunChecker(Dir());
-  ASSERT_EQ(r.exitCode, 0) << r.err << m2dtest::ReadFile(Dir() + "/gamelog.txt");
+  // Everything loads; the demands' failed lookups before loading are logged,
+  // so the checker names them and fails.
+  ASSERT_EQ(r.exitCode, 1) << r.err << m2dtest::ReadFile(Dir() + "/gamelog.txt");
+  EXPECT_NE(r.out.find(": !: Cannot find iID of sound with strID = SND_LOOP\n"), std::string::npos)
+      << r.out;
   const Lines tmp_vLog = ReadLines(Dir() + "/gamelog.txt");
 
   // A demand of an unloaded resource leaves the lookup's warning and the

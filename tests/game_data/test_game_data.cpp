@@ -123,6 +123,9 @@ void ExpectCleanCheck(const std::string& fp_strDir, const std::string& fp_strMod
   EXPECT_GT(declared, 0);
   EXPECT_EQ(SumOf(lines, " resources found."), declared);
   EXPECT_EQ(SumOf(lines, " resources with Tag = 0 loaded."), declared);
+  const std::string tmp_strLoaded =
+      "loaded: " + std::to_string(declared) + " of " + std::to_string(declared) + "\n";
+  EXPECT_NE(r.out.find(tmp_strLoaded), std::string::npos) << r.out;
   EXPECT_TRUE(EndsWith(lines, kFooter));
   EXPECT_FALSE(m2dtest::FileExists(fp_strDir + "/ehslog.txt"));
 }

@@ -239,3 +239,81 @@ TEST_F(MkpakTest, BadInputIsRefusedWithExitStatusOneAndNoOutput) {
   EXPECT_EQ(Mkpak({}, Dir()).exitCode, 2);
   EXPECT_EQ(Mkpak({"squash", "src", "out"}, Dir()).exitCode, 2);
 }
+
+TEST_F(MkpakTest, PackingAgainRemovesTheEarlierPacksSoNoStaleOneIsCatalogued) {
+  // The first run packs a.xml and c.xml. Then a.xml goes and b.xml lists its
+  // ID with new bytes: a stale a.pak would be catalogued first and win.
+  WriteFile("src/a.xml", "<respack><r id=\"X\" typeid=\"BLOB\" filename=\"old.bin\"/></respack>");
+  WriteFile("src/c.xml", "<respack><r id=\"Y\" typeid=\"BLOB\" filename=\"y.bin\"/></respack>");
+  WriteFile("src/old.bin", "old");
+  WriteFile("src/y.bin", "y");
+  m2dtest::ProcResult r = Mkpak({"pack", "src", "game/DATA"}, Dir());
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(FilesUnder("game/DATA"), (std::vector<std::string>{"a.pak", "c.pak"}));
+  fs::remove("src/a.xml");
+  WriteFile("src/b.xml", "<respack><r id=\"X\" typeid=\"BLOB\" filename=\"new.bin\"/></respack>");
+  WriteFile("src/new.bin", "new");
+  r = Mkpak({"pack", "src", "game/DATA"}, Dir());
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(FilesUnder("game/DATA"), (std::vector<std::string>{"b.pak", "c.pak"}));
+
+  fs::current_path("game");
+  {
+    CMorvane tmp_Engine;
+    tmp_Engine.RES_Init();
+    tmp_Engine.RegisterLoadRes(&RecordLoadRes, "BLOB");
+    tmp_Engine.LoadResources(0);
+  }
+  fs::current_path(Dir());
+  ASSERT_EQ(g_vCalls.size(), 2u);
+  EXPECT_EQ(g_vCalls[0].id + "=" + g_vCalls[0].bytes, "X=new");
+  EXPECT_EQ(g_vCalls[1].id + "=" + g_vCalls[1].bytes, "Y=y");
+}
+
+TEST_F(MkpakTest, ADestinationHoldingAnythingElseIsRefusedUntouched) {
+  WriteFile("src/p.xml", "<respack><r id=\"A\" typeid=\"BLOB\" filename=\"a.bin\"/></respack>");
+  WriteFile("src/a.bin", "x");
+  ASSERT_EQ(Mkpak({"pack", "src", "packs"}, Dir()).exitCode, 0);
+  // Every file under fp_strPath (or the file itself) with its bytes.
+  auto Snapshot = [](const std::string& fp_strPath) {
+    std::map<std::string, std::string> tmp_m;
+    if (fs::is_regular_file(fp_strPath)) tmp_m[fp_strPath] = ReadFile(fp_strPath);
+    if (fs::is_directory(fp_strPath))
+      for (const auto& e : fs::recursive_directory_iterator(fp_strPath))
+        tmp_m[e.path().string()] = e.is_regular_file() ? ReadFile(e.path().string()) : "<folder>";
+    return tmp_m;
+  };
+  const struct {
+    const char* name;
+    const char* command;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string error;
+  } cases[] = {
+      {"a note", "pack", {{"out/notes.txt", "n"}}, "out holds files other than packs (notes.txt)"},
+      {"a descriptor", "pack", {{"out/main.xml", "<respack/>"}}, "(main.xml)"},
+      {"packs and a best result", "pack", {{"out/old.pak", "old"}, {"out/vths.dat", "v"}}, "(vths.dat)"},
+      {"a folder", "pack", {{"out/sub/old.pak", "old"}}, "(sub)"},
+      {"a file", "pack", {{"out", "x"}}, "not a folder: out"},
+      {"an earlier descriptor", "unpack", {{"out/old.xml", "<respack/>"}}, "out is not empty (old.xml)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all("out");
+    for (const auto& [path, bytes] : c.files) WriteFile(path, bytes);
+    const auto tmp_mBefore = Snapshot("out");
+    const m2dtest::ProcResult r =
+        Mkpak({c.command, std::string(c.command) == "pack" ? "src" : "packs", "out"}, Dir());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("mkpak: error: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+    EXPECT_EQ(Snapshot("out"), tmp_mBefore);
+  }
+  // An existing empty folder is as good as a new one.
+  fs::remove_all("out");
+  fs::create_directories("out");
+  EXPECT_EQ(Mkpak({"unpack", "packs", "out"}, Dir()).exitCode, 0);
+  fs::remove_all("out");
+  fs::create_directories("out");
+  EXPECT_EQ(Mkpak({"pack", "src", "out"}, Dir()).exitCode, 0);
+  EXPECT_EQ(FilesUnder("out"), (std::vector<std::string>{"p.pak"}));
+}

@@ -1,25 +1,64 @@
-// m2dcheck DIR: checks a data folder the way the game would load it. It
-// changes into DIR (which holds DATA/), starts the engine headless, catalogues
-// and loads every resource, shuts down and leaves DIR/gamelog.txt (and, after
-// a fatal error, DIR/ehslog.txt). Exit status 0 when nothing failed, 1 after a
-// fatal error, 2 for bad usage.
+// m2dcheck [DIR]: checks a data folder the way the game would load it. It
+// changes into DIR (default: the current folder), starts the engine headless
+// with the game's XML variables declared, catalogues and loads every resource,
+// shuts down and leaves DIR/gamelog.txt (and, after a fatal error,
+// DIR/ehslog.txt). Then it reads that log back and prints a summary: the
+// catalogue per type ID, how many resources loaded, and every problem line.
+//
+// Exit status 0 only when DIR holds a DATA folder (any case) with at least one
+// catalogued resource, every catalogued resource was loaded, and the log holds
+// no problem line; 1 otherwise (a fatal error included); 2 for bad usage.
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
 
+#include "Platform/os/os.h"
 #include "cmorvane.h"
 #include "cmorvane_gfx_types.h"
+#include "cmorvane_res_cres.h"
 #include "m2dgui_cmorvanegui.h"
 #include "mrv_window.h"
 
-
 namespace {
 
+CMorvane* s_pEngine = nullptr;
 CMorvaneGUI* s_pGUI = nullptr;
 
+// What the run got to, noted while the engine is alive: the catalogue is
+// gone once the engine has shut down.
+enum class EStage { kNotStarted, kCatalogued, kLoaded };
+EStage s_Stage = EStage::kNotStarted;
+int s_iResMode = RES_MODE_NONE;
+std::map<std::string, int> s_mCatalogue;  // type ID -> number of resources
+int s_iCatalogued = 0;
+
+void NoteCatalogue() {
+  if (s_pEngine == nullptr) return;
+  TItemsManager<CM2DResource>* tmp_pManager = s_pEngine->RES_GetManager();
+  if (tmp_pManager == nullptr) return;
+  s_iResMode = s_pEngine->RES_GetMode();
+  s_mCatalogue.clear();
+  s_iCatalogued = 0;
+  for (int i = 0; i < tmp_pManager->GetCount(); ++i) {
+    const CM2DResource* tmp_pRes = tmp_pManager->GetItem(i);
+    if (tmp_pRes == nullptr) continue;
+    ++s_mCatalogue[tmp_pRes->GetTypeID()];
+    ++s_iCatalogued;
+  }
+}
+
+// Also the engine's termination callback: after a fatal error it runs before
+// the subsystems stop, so the catalogue read so far is still there.
 void DestroyGUI() {
+  NoteCatalogue();
   CMorvaneGUI* tmp_pGUI = s_pGUI;
   s_pGUI = nullptr;
   delete tmp_pGUI;
@@ -29,9 +68,11 @@ void DestroyGUI() {
 // device, input on the scripted device, sound on SDL's dummy driver, scripts
 // and the GUI; then every catalogued resource is loaded.
 void CheckMain(CMorvane* fp_pEngine) {
+  s_pEngine = fp_pEngine;
   fp_pEngine->Start("m2dcheck", "v. 1.0");
   fp_pEngine->RegisterCallback(&DestroyGUI, 3);
   fp_pEngine->RES_Init();
+  s_Stage = EStage::kCatalogued;
   fp_pEngine->GFX_PreInit(800, 600);
   GfxCaps tmp_Caps{};
   fp_pEngine->GFX_GetCaps(&tmp_Caps);
@@ -41,33 +82,148 @@ void CheckMain(CMorvane* fp_pEngine) {
   fp_pEngine->SCR_Init();
   s_pGUI = new CMorvaneGUI();
   fp_pEngine->LoadResources(0);
+  s_Stage = EStage::kLoaded;
   DestroyGUI();
+  s_pEngine = nullptr;
+}
+
+// {==== Reading the log =======================================================
+
+// A line of the log that reports a problem: an entry of the kind "failed"
+// (" !: ", which the engine also uses for its warnings: unused XML variables,
+// missing IDs, duplicated fonts or playlists, resources not found, truncated
+// packs) or "severe" (" !!!: ", the fatal-error report), and any line that
+// calls itself a warning whatever its kind (scripts log text without a kind).
+bool IsProblemLine(const std::string& fp_strLine) {
+  if (fp_strLine.rfind(" !: ", 0) == 0 || fp_strLine.rfind(" !!!: ", 0) == 0) return true;
+  std::string tmp_strLower(fp_strLine);
+  for (char& c : tmp_strLower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return tmp_strLower.find("warning") != std::string::npos;
+}
+
+struct SLogLine {
+  int number = 0;
+  std::string text;
+};
+
+// The problem lines of the log with their line numbers; false when there is
+// no log to read.
+bool ReadProblemLines(const char* fp_pszPath, std::vector<SLogLine>* fp_pLines,
+                      bool* fp_pbComplete) {
+  std::ifstream tmp_File(fp_pszPath, std::ios::binary);
+  if (!tmp_File) return false;
+  std::string tmp_strLine;
+  int tmp_iNumber = 0;
+  *fp_pbComplete = false;
+  while (std::getline(tmp_File, tmp_strLine)) {
+    ++tmp_iNumber;
+    if (!tmp_strLine.empty() && tmp_strLine.back() == '\r') tmp_strLine.pop_back();
+    if (tmp_strLine == "--==: End of log.") *fp_pbComplete = true;
+    if (IsProblemLine(tmp_strLine)) fp_pLines->push_back({tmp_iNumber, tmp_strLine});
+  }
+  return true;
+}
+
+// }====
+
+// {==== Summary ===============================================================
+
+// The standard type IDs in the order the engine registers them, then the
+// GUI's; any other type ID follows in name order.
+const char* const kTypeOrder[] = {"TEXTURE", "TECHNIQUE",   "FONT",        "SOUND",
+                                  "MUSIC",   "PLAYLIST",    "SCRIPT",      "XMLDATA",
+                                  "GUIDATA", "GUIENUMDATA", "GUISTYLEDATA"};
+
+void PrintCatalogue() {
+  const char* tmp_pszMode = s_iResMode == RES_MODE_XML   ? "XML mode"
+                            : s_iResMode == RES_MODE_PAK ? "PAK mode"
+                                                         : "no data";
+  std::printf("resources (%s):\n", tmp_pszMode);
+  std::map<std::string, int> tmp_mRest = s_mCatalogue;
+  for (const char* tmp_pszType : kTypeOrder) {
+    const auto tmp_it = tmp_mRest.find(tmp_pszType);
+    if (tmp_it == tmp_mRest.end()) continue;
+    std::printf("  %-14s %5d\n", tmp_it->first.c_str(), tmp_it->second);
+    tmp_mRest.erase(tmp_it);
+  }
+  for (const auto& [type, count] : tmp_mRest) std::printf("  %-14s %5d\n", type.c_str(), count);
+  std::printf("  %-14s %5d\n", "total", s_iCatalogued);
+  if (s_Stage == EStage::kLoaded) {
+    std::printf("loaded: %d of %d\n", s_iCatalogued, s_iCatalogued);
+  } else if (s_Stage == EStage::kCatalogued) {
+    std::printf("loaded: not all of %d (a fatal error stopped the check)\n", s_iCatalogued);
+  } else {
+    std::printf(
+        "loaded: none (a fatal error stopped the check before the catalogue was complete)\n");
+  }
+}
+
+// }====
+
+int Usage(std::FILE* fp_pOut) {
+  std::fprintf(fp_pOut,
+               "usage: m2dcheck [DIR]\n"
+               "  loads every resource of DIR/DATA (DIR defaults to the current folder)\n"
+               "  through the engine, headless, and reads back the log it wrote,\n"
+               "  DIR/gamelog.txt (and DIR/ehslog.txt after a fatal error).\n"
+               "  Exit status 0 when DATA holds resources, all of them loaded and the\n"
+               "  log holds no warning or failure; 1 otherwise; 2 for bad usage.\n");
+  return fp_pOut == stdout ? 0 : 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-    std::fprintf(stderr,
-                 "usage: m2dcheck DIR\n"
-                 "  loads every resource of DIR/DATA through the engine, headless;\n"
-                 "  the report is DIR/gamelog.txt (and DIR/ehslog.txt after a fatal error)\n");
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
+    return Usage(stdout);
+  // A folder whose name starts with "-" is given as "./-name".
+  if (argc > 2 || (argc == 2 && argv[1][0] == '-')) return Usage(stderr);
+  const char* tmp_pszFolder = argc == 2 ? argv[1] : ".";
+  if (::chdir(tmp_pszFolder) != 0) {
+    std::fprintf(stderr, "m2dcheck: cannot enter folder %s\n", tmp_pszFolder);
     return 2;
   }
-  if (::chdir(argv[1]) != 0) {
-    std::fprintf(stderr, "m2dcheck: cannot enter folder %s\n", argv[1]);
-    return 2;
-  }
+  std::error_code tmp_Error;
+  const std::string tmp_strFolder = std::filesystem::current_path(tmp_Error).string();
+  const std::string tmp_strLog = tmp_strFolder + "/gamelog.txt";
+  // The engine finds its data folder in any case; so does this check.
+  const bool tmp_bHasData = std::filesystem::is_directory(os::ResolvePath("./DATA"), tmp_Error);
+
   // The checker never opens a window or a sound card; SDL's dummy audio
   // driver still decodes everything.
   ::setenv("M2D_HEADLESS", "1", 1);
   ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+  const bool tmp_bFatal = M2D_RunProtected(os::GetModuleHandle(), &CheckMain);
 
-  const bool tmp_bFailed = M2D_RunProtected(os::GetModuleHandle(), &CheckMain);
-  if (tmp_bFailed) {
-    std::fprintf(stderr, "m2dcheck: %s: failed, see %s/gamelog.txt\n", argv[1], argv[1]);
-    return 1;
+  std::vector<std::string> tmp_vProblems;
+  if (!tmp_bHasData)
+    tmp_vProblems.push_back("no DATA folder in " + tmp_strFolder);
+  else if (s_Stage != EStage::kNotStarted && s_iCatalogued == 0)
+    tmp_vProblems.push_back("the DATA folder holds no catalogued resource");
+  if (tmp_bFatal) tmp_vProblems.push_back("a fatal error stopped the check");
+  std::vector<SLogLine> tmp_vLines;
+  bool tmp_bComplete = false;
+  if (!ReadProblemLines("gamelog.txt", &tmp_vLines, &tmp_bComplete))
+    tmp_vProblems.push_back("no log was written: " + tmp_strLog);
+  else if (!tmp_bComplete)
+    tmp_vProblems.push_back("the log does not end with the engine's footer: " + tmp_strLog);
+
+  std::printf("m2dcheck: %s\n", tmp_strFolder.c_str());
+  PrintCatalogue();
+  if (tmp_vLines.empty()) {
+    std::printf("warnings in the log: none\n");
+  } else {
+    std::printf("warnings in the log: %zu\n", tmp_vLines.size());
+    for (const SLogLine& tmp_rLine : tmp_vLines)
+      std::printf("  gamelog.txt:%d:%s\n", tmp_rLine.number, tmp_rLine.text.c_str());
   }
-  std::printf("m2dcheck: %s: all resources loaded\n", argv[1]);
-  return 0;
+  for (const std::string& tmp_strProblem : tmp_vProblems)
+    std::printf("problem: %s\n", tmp_strProblem.c_str());
+
+  if (tmp_vProblems.empty() && tmp_vLines.empty()) {
+    std::printf("result: OK, all %d resources loaded\n", s_iCatalogued);
+    return 0;
+  }
+  std::printf("result: FAILED, see the log %s\n", tmp_strLog.c_str());
+  return 1;
 }

@@ -9,6 +9,13 @@
 // reader and checked the way the engine checks them, so a folder that mkpak
 // accepts is one the engine can catalogue. All input is read and checked
 // before anything is written; an error exits with status 1, bad usage with 2.
+//
+// Destinations: the engine catalogues every pack (or descriptor) it finds in
+// its data folder, so a file left over from an earlier run would come back as
+// data. "pack" therefore writes into a new or empty folder, or into one that
+// holds nothing but packs (*.pak, from an earlier run), which it removes
+// first; "unpack" writes into a new or empty folder only. Any other
+// destination is refused untouched.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -111,6 +118,42 @@ std::string ResolveFolder(const std::string& fp_strFolder) {
 bool SameFolder(const std::string& fp_strA, const std::string& fp_strB) {
   std::error_code tmp_Error;
   return fs::exists(fp_strB, tmp_Error) && fs::equivalent(fp_strA, fp_strB, tmp_Error);
+}
+
+// The destination folder as it lies on disk (*fp_pResolved) and the names of
+// the entries it already holds, sorted; none when it does not exist yet.
+std::vector<std::string> OpenDestination(const std::string& fp_strDst,
+                                         std::string* fp_pResolved) {
+  const std::string tmp_strDst = ResolveFolder(fp_strDst);
+  std::error_code tmp_Error;
+  std::vector<std::string> tmp_vNames;
+  if (fs::exists(fs::symlink_status(tmp_strDst, tmp_Error))) {
+    if (!fs::is_directory(tmp_strDst, tmp_Error)) throw CToolError("not a folder: " + fp_strDst);
+    for (fs::directory_iterator tmp_it(tmp_strDst, tmp_Error), tmp_End;
+         !tmp_Error && tmp_it != tmp_End; tmp_it.increment(tmp_Error))
+      tmp_vNames.push_back(tmp_it->path().filename().string());
+    if (tmp_Error) throw CToolError("cannot list folder " + fp_strDst);
+    std::sort(tmp_vNames.begin(), tmp_vNames.end());
+  }
+  *fp_pResolved = tmp_strDst;
+  return tmp_vNames;
+}
+
+void CreateDestination(const std::string& fp_strDst, const std::string& fp_strResolved) {
+  std::error_code tmp_Error;
+  fs::create_directories(fp_strResolved, tmp_Error);
+  if (!fs::is_directory(fp_strResolved, tmp_Error))
+    throw CToolError("cannot create folder " + fp_strDst);
+}
+
+// "a, b, c and 4 more" for an error message.
+std::string NameList(const std::vector<std::string>& fp_vNames) {
+  std::string tmp_strOut;
+  const size_t tmp_uShown = std::min<size_t>(fp_vNames.size(), 3);
+  for (size_t i = 0; i < tmp_uShown; ++i) tmp_strOut += (i > 0 ? ", " : "") + fp_vNames[i];
+  if (fp_vNames.size() > tmp_uShown)
+    tmp_strOut += " and " + std::to_string(fp_vNames.size() - tmp_uShown) + " more";
+  return tmp_strOut;
 }
 
 // {==== pack ==================================================================
@@ -224,17 +267,35 @@ int Pack(const std::string& fp_strSrc, const std::string& fp_strDst) {
     tmp_vPacks.push_back(std::move(tmp_Pack));
   }
 
-  // Everything is read and checked; only now is DST touched.
   std::vector<std::string> tmp_vImages;
   for (const SPack& tmp_rPack : tmp_vPacks) tmp_vImages.push_back(BuildPack(tmp_rPack));
-  fs::create_directories(fp_strDst, tmp_Error);
-  const std::string tmp_strDst = ResolveFolder(fp_strDst);
-  if (!fs::is_directory(tmp_strDst, tmp_Error)) throw CToolError("cannot create folder " + fp_strDst);
-  if (!os::FindFiles(JoinPath(tmp_strDst, "*.xml").c_str()).empty())
-    throw CToolError(fp_strDst + " holds descriptors (*.xml): the engine would read it in XML mode");
+
+  // Everything is read and checked. DST may hold the packs of an earlier run
+  // and nothing else: a pack this run does not rewrite would otherwise stay
+  // and be catalogued with the new ones.
+  std::string tmp_strDst;
+  std::vector<std::string> tmp_vOldPacks, tmp_vForeign;
+  for (const std::string& tmp_strName : OpenDestination(fp_strDst, &tmp_strDst)) {
+    const fs::path tmp_Path = fs::path(tmp_strDst) / tmp_strName;
+    const bool tmp_bPack = fs::is_regular_file(fs::symlink_status(tmp_Path, tmp_Error)) &&
+                           Lower(tmp_Path.extension().string()) == ".pak";
+    (tmp_bPack ? tmp_vOldPacks : tmp_vForeign).push_back(tmp_strName);
+  }
+  if (!tmp_vForeign.empty())
+    throw CToolError(fp_strDst + " holds files other than packs (" + NameList(tmp_vForeign) +
+                     "): pack into a new or empty folder, or one holding only packs of an "
+                     "earlier run");
+  CreateDestination(fp_strDst, tmp_strDst);
+  for (const std::string& tmp_strName : tmp_vOldPacks) {
+    if (!fs::remove(fs::path(tmp_strDst) / tmp_strName, tmp_Error) || tmp_Error)
+      throw CToolError("cannot remove the earlier pack " + JoinPath(fp_strDst, tmp_strName));
+  }
   for (size_t i = 0; i < tmp_vPacks.size(); ++i)
     WriteWholeFile(JoinPath(tmp_strDst, tmp_vPacks[i].outName), tmp_vImages[i]);
 
+  if (!tmp_vOldPacks.empty())
+    std::printf("mkpak: %zu packs of an earlier run removed from %s\n", tmp_vOldPacks.size(),
+                fp_strDst.c_str());
   std::printf("mkpak: %zu resources from %zu descriptors packed into %s\n", tmp_uResources,
               tmp_vPacks.size(), fp_strDst.c_str());
   return 0;
@@ -360,9 +421,15 @@ int Unpack(const std::string& fp_strSrc, const std::string& fp_strDst) {
     tmp_vOut.push_back(std::move(tmp_Out));
   }
 
-  fs::create_directories(fp_strDst, tmp_Error);
-  const std::string tmp_strDst = ResolveFolder(fp_strDst);
-  if (!fs::is_directory(tmp_strDst, tmp_Error)) throw CToolError("cannot create folder " + fp_strDst);
+  // Descriptors and loose files left by anything else would be catalogued
+  // with the unpacked ones, and a folder of loose files cannot be told apart
+  // from someone's own data: DST must be new or empty.
+  std::string tmp_strDst;
+  const std::vector<std::string> tmp_vPresent = OpenDestination(fp_strDst, &tmp_strDst);
+  if (!tmp_vPresent.empty())
+    throw CToolError(fp_strDst + " is not empty (" + NameList(tmp_vPresent) +
+                     "): unpack into a new or empty folder");
+  CreateDestination(fp_strDst, tmp_strDst);
   for (const SUnpacked& tmp_rOut : tmp_vOut) {
     // Loose files go to a subfolder per pack: the engine takes every *.xml at
     // the top of the data folder for a descriptor.
