@@ -3,9 +3,17 @@
 // the manual output (time per second of audio) and played through a real SDL
 // device (the library's own CPU figure and the process's CPU time over wall
 // time). The goal is under 2 % of one core.
+//
+// What the engine waits for: with an OGG stream playing too, the engine's
+// per-frame sound calls (activity queries, attribute sets, levels) are timed
+// one by one while SDL's device mixes on its own thread. Decoding must never
+// make them wait; the goal is a worst case under 50 us.
 #include <benchmark/benchmark.h>
+#include <sndfile.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -21,6 +29,7 @@
 #include "Platform/os/os_backend.h"
 #include "audio_test_data.h"
 #include "cmorvane.h"
+#include "cmorvane_sfx_classes.h"
 #include "mrv_window.h"
 
 namespace {
@@ -64,6 +73,12 @@ class CScene {
     }
     Write("DATA/tune.mod", audiotest::Mod(false));
     tmp_strXml += "<r id=\"MUS_TUNE\" typeid=\"MUSIC\" filename=\"tune.mod\" tag=\"1\"/>\n";
+    // Loaded here, played only by the benchmarks that ask for it.
+    Write("DATA/stream.ogg",
+          audiotest::EncodeSound(audiotest::Sine(330.0f, audiotest::kRate, 4.0f, 0.05f, 2), 2,
+                                 audiotest::kRate, SF_FORMAT_OGG | SF_FORMAT_VORBIS));
+    tmp_strXml +=
+        "<r id=\"SND_STREAM\" typeid=\"SOUND\" filename=\"stream.ogg\" tag=\"1\" data1=\"1\"/>\n";
     Write("DATA/res.xml", tmp_strXml + "</respack>\n");
 
     os::SelectBackendForTests(os::Backend::Headless);
@@ -159,6 +174,139 @@ void BM_SdlDeviceTwoSeconds(benchmark::State& state) {
       tmp_Scene.engine->SFX_MusicGetStatus() == audio::BASS_ACTIVE_PLAYING ? 1 : 0;
 }
 BENCHMARK(BM_SdlDeviceTwoSeconds)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The engine's sound calls of a frame, each timed on its own, while SDL's
+// device plays the 16 samples, the module and an OGG stream: 3000 frames, one
+// every state.range(0) microseconds (16667: 60 Hz; 1000: a tighter loop), or
+// with 0, frames back to back for 3 seconds (the calls then meet every block
+// the device mixes). Around each call (outside the timed part) the thread's
+// context switches are read: a voluntary one means the call slept, waiting
+// for something (the mixer's lock, a file); an involuntary one means the
+// system gave the core to another thread meanwhile, which no code of ours
+// can prevent. Besides the worst of all calls, the figures give the worst of
+// those that kept their core, and how many calls waited or were preempted.
+// In a virtual machine the host can also take the core away unseen; to tell
+// such pauses apart, every frame also times a control: a few dozen
+// operations touching nothing of the sound (figures prefixed control_).
+class CCallTimes {
+ public:
+  void Add(double fp_dMicros, bool fp_bWaited, bool fp_bPreempted) {
+    const auto tmp_uStep = static_cast<std::size_t>(fp_dMicros / kStep);
+    ++m_vCount[std::min(tmp_uStep, kSteps - 1)];
+    ++m_uCalls;
+    m_dWorst = std::max(m_dWorst, fp_dMicros);
+    if (!fp_bPreempted) m_dWorstOnCore = std::max(m_dWorstOnCore, fp_dMicros);
+    m_uWaited += fp_bWaited ? 1 : 0;
+    m_uPreempted += fp_bPreempted ? 1 : 0;
+    m_uOver50 += fp_dMicros > 50.0 ? 1 : 0;
+  }
+  // The upper end of the step holding the given share of the calls.
+  double At(double fp_dShare) const {
+    const auto tmp_uRank = static_cast<std::uint64_t>(fp_dShare * static_cast<double>(m_uCalls));
+    std::uint64_t tmp_uSeen = 0;
+    for (std::size_t i = 0; i < kSteps; ++i) {
+      tmp_uSeen += m_vCount[i];
+      if (tmp_uSeen > tmp_uRank) return std::min(static_cast<double>(i + 1) * kStep, m_dWorst);
+    }
+    return m_dWorst;
+  }
+  void Report(benchmark::State& fp_rState, const std::string& fp_strPrefix) const {
+    fp_rState.counters[fp_strPrefix + "worst_us"] = m_dWorst;
+    fp_rState.counters[fp_strPrefix + "p99_us"] = At(0.99);
+    fp_rState.counters[fp_strPrefix + "p999_us"] = At(0.999);
+    fp_rState.counters[fp_strPrefix + "worst_on_core_us"] = m_dWorstOnCore;
+    fp_rState.counters[fp_strPrefix + "over_50us"] = static_cast<double>(m_uOver50);
+    fp_rState.counters[fp_strPrefix + "waited"] = static_cast<double>(m_uWaited);
+    fp_rState.counters[fp_strPrefix + "preempted"] = static_cast<double>(m_uPreempted);
+    fp_rState.counters[fp_strPrefix + "calls"] = static_cast<double>(m_uCalls);
+  }
+
+ private:
+  static constexpr double kStep = 0.1;  // us
+  static constexpr std::size_t kSteps = 10000;
+  std::vector<std::uint64_t> m_vCount = std::vector<std::uint64_t>(kSteps);
+  std::uint64_t m_uCalls = 0, m_uWaited = 0, m_uPreempted = 0, m_uOver50 = 0;
+  double m_dWorst = 0.0, m_dWorstOnCore = 0.0;
+};
+
+void BM_EngineCallsWhileSdlPlays(benchmark::State& state) {
+  if (std::getenv("SDL_AUDIODRIVER") == nullptr) ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  CScene tmp_Scene(audio::BASS_DEVICE_DEFAULT);
+  CMorvane& tmp_rEngine = *tmp_Scene.engine;
+  if (tmp_rEngine.noSoundDevice == 1) {
+    state.SkipWithError("no audio device opened");
+    return;
+  }
+  const int tmp_iStream = tmp_rEngine.SFX_SoundGetIID("SND_STREAM");
+  tmp_rEngine.SFX_SoundPlay(tmp_iStream, 1, -1, -1, -101);
+  int tmp_aSamples[kVoices];
+  for (int i = 0; i < kVoices; ++i)
+    tmp_aSamples[i] = tmp_rEngine.SFX_SoundGetIID(Numbered("SND_", i, "").c_str());
+  M2DMusic* tmp_pMusic = tmp_rEngine.musicManager->GetItem(tmp_rEngine.currentMusic);
+  if (tmp_pMusic == nullptr) {
+    state.SkipWithError("the music does not play");
+    return;
+  }
+
+  const auto tmp_tPace = std::chrono::microseconds(state.range(0));
+  const auto tmp_tUnpaced = std::chrono::seconds(3);
+  CCallTimes tmp_oTimes, tmp_oControl;
+  double tmp_dSink = 0.0;
+  for (auto _ : state) {
+    const auto tmp_tStart = std::chrono::steady_clock::now();
+    auto tmp_tNext = tmp_tStart;
+    for (int f = 0;; ++f) {
+      if (tmp_tPace.count() != 0 ? f == 3000
+                                 : std::chrono::steady_clock::now() - tmp_tStart > tmp_tUnpaced)
+        break;
+      const int tmp_iVolume = 60 + f % 40;
+      const auto tmp_fnTimeInto = [&](CCallTimes& fp_rTimes, auto&& fp_fnCall) {
+        rusage tmp_oBefore{}, tmp_oAfter{};
+        getrusage(RUSAGE_THREAD, &tmp_oBefore);
+        const auto tmp_t0 = std::chrono::steady_clock::now();
+        fp_fnCall();
+        const auto tmp_t1 = std::chrono::steady_clock::now();
+        getrusage(RUSAGE_THREAD, &tmp_oAfter);
+        fp_rTimes.Add(std::chrono::duration<double, std::micro>(tmp_t1 - tmp_t0).count(),
+                      tmp_oAfter.ru_nvcsw != tmp_oBefore.ru_nvcsw,
+                      tmp_oAfter.ru_nivcsw != tmp_oBefore.ru_nivcsw);
+      };
+      const auto tmp_fnTime = [&](auto&& fp_fnCall) { tmp_fnTimeInto(tmp_oTimes, fp_fnCall); };
+      tmp_fnTime([&] { tmp_rEngine.SFX_Update(); });  // asks the music's state twice
+      tmp_fnTime([&] { tmp_dSink += tmp_rEngine.SFX_SoundGetStatus(tmp_iStream); });
+      tmp_fnTime([&] { tmp_dSink += tmp_rEngine.SFX_MusicGetStatus(); });
+      tmp_fnTime([&] { tmp_dSink += tmp_pMusic->GetLevelLeft(); });
+      tmp_fnTime([&] { tmp_rEngine.SFX_SoundSetAttributes(tmp_iStream, -1, tmp_iVolume, -101); });
+      tmp_fnTime([&] {
+        tmp_rEngine.SFX_SoundSetAttributes(tmp_aSamples[f % kVoices], -1, tmp_iVolume, -101);
+      });
+      tmp_fnTimeInto(tmp_oControl, [&] {
+        for (int i = 0; i < 32; ++i) {
+          tmp_dSink += static_cast<double>(i ^ f);
+          benchmark::DoNotOptimize(tmp_dSink);
+        }
+      });
+      if (tmp_tPace.count() == 0) continue;
+      tmp_tNext += tmp_tPace;
+      std::this_thread::sleep_until(tmp_tNext);
+    }
+  }
+  benchmark::DoNotOptimize(tmp_dSink);
+  tmp_oTimes.Report(state, "");
+  tmp_oControl.Report(state, "control_");
+  state.counters["all_playing"] =
+      tmp_rEngine.SFX_SoundGetStatus(tmp_iStream) == audio::BASS_ACTIVE_PLAYING &&
+              tmp_rEngine.SFX_MusicGetStatus() == audio::BASS_ACTIVE_PLAYING
+          ? 1
+          : 0;
+  state.counters["bass_cpu_pct"] = tmp_rEngine.SFX_GetCPU();
+}
+BENCHMARK(BM_EngineCallsWhileSdlPlays)
+    ->Arg(0)
+    ->Arg(1000)
+    ->Arg(16667)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -5,7 +5,9 @@
 // value is returned) and leave their reason for BASS_ErrorGetCode.
 //
 // Calls are made from one thread (the engine's); mixing runs on the output's
-// own thread and shares nothing with the caller except under the mixer's lock.
+// own thread and shares nothing with the caller except under the mixer's lock,
+// which that thread holds only to take and give back a block's parameters:
+// no call waits while files are read, streams decoded or modules rendered.
 #pragma once
 
 #include <cstdint>

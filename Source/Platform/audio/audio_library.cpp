@@ -329,6 +329,20 @@ bool AudioManual_RenderS16(std::int16_t* fp_pOut, std::uint32_t fp_uFrames) {
   return true;
 }
 
+std::uint32_t AudioManual_StreamCreate(std::unique_ptr<ISource> fp_pSource,
+                                       std::uint32_t fp_uRate) {
+  if (!Ready()) return 0;
+  if (!fp_pSource || fp_uRate < BASS_FREQ_MIN || fp_uRate > BASS_FREQ_MAX)
+    return Fail(BASS_ERROR_ILLPARAM);
+  try {
+    HSTREAM tmp_hStream = 0;
+    if (!Result(g_oLib.mixer->AddStream(std::move(fp_pSource), fp_uRate, &tmp_hStream))) return 0;
+    return tmp_hStream;
+  } catch (const std::bad_alloc&) {
+    return Fail(BASS_ERROR_MEM);
+  }
+}
+
 // }====
 
 }  // namespace audio

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+
+#include "Platform/audio/audio_source.h"
 
 namespace audio {
 
@@ -12,8 +15,14 @@ constexpr int kAudioDeviceManual = -1000;
 // Mixes fp_uFrames stereo frames into fp_pOut (interleaved left, right). While
 // the output is paused (before BASS_Start, after BASS_Pause or BASS_Stop) it
 // writes silence and time does not pass. False when the manual output is not
-// the one open.
+// the one open. A test may call it from a thread of its own, which then plays
+// the part of the output's thread.
 bool AudioManual_Render(float* fp_pOut, std::uint32_t fp_uFrames);
 bool AudioManual_RenderS16(std::int16_t* fp_pOut, std::uint32_t fp_uFrames);
+
+// A stream over a source the test made itself (one whose reading blocks,
+// say), its frames at fp_uRate Hz; it is played and freed like any stream.
+// Works with whichever output is open. 0 on failure, with the error code set.
+std::uint32_t AudioManual_StreamCreate(std::unique_ptr<ISource> fp_pSource, std::uint32_t fp_uRate);
 
 }  // namespace audio

@@ -2,6 +2,16 @@
 // function the outputs call. A handle holds its kind in the top 4 bits, a
 // 12-bit generation (so a freed handle stays dead when its slot is reused)
 // and the slot index in the low 16 bits; no live handle is 0.
+//
+// Filling a block: under the lock, the playing voices are linked into a list
+// and each copies its parameters (BeginBlock); without the lock, each carries
+// out the rewinds asked of it, then the list is decoded and mixed; under the
+// lock again, each voice merges the outcome (EndBlock) and stopped voices
+// leave the active list. Calls in between see the voices as they were before
+// the block and change them for the next one. Nothing a block reads goes
+// away while it is mixed: a playback that stops keeps its slot until the
+// block ends, and a stream, module or sample freed meanwhile is kept in
+// m_vRetired and destroyed by the output's thread after the block.
 #include "Platform/audio/audio_mixer.h"
 
 #include <algorithm>
@@ -52,6 +62,28 @@ int KeepOrClamp(int fp_iValue, int fp_iOld) {
 }
 
 }  // namespace
+
+// {==== Lock ================================================================
+
+void CMixerLock::lock() {
+  // About 30 us of spinning: far more than any hold, far less than a sleep
+  // and a wake-up cost when the machine is busy.
+  constexpr auto kSpin = std::chrono::microseconds(30);
+  if (m_mtx.try_lock()) return;
+  const auto tmp_tUntil = std::chrono::steady_clock::now() + kSpin;
+  for (unsigned i = 1;; ++i) {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+    if (m_mtx.try_lock()) return;
+    if (i % 16 == 0 && std::chrono::steady_clock::now() > tmp_tUntil) break;
+  }
+  m_mtx.lock();
+}
+
+// }====
 
 CMixer::CMixer(std::uint32_t fp_uRate) : m_uRate(fp_uRate) {
   m_vActive.reserve(256);
@@ -132,16 +164,24 @@ void CMixer::RemoveActive(std::size_t fp_uIndex) {
   m_vActive.pop_back();
   tmp_pVoice->inActiveList = false;
   if (tmp_pVoice->Kind() == EVoiceKind::Sample) {
-    // The playback is over: its handle dies and its slot waits for reuse
-    // (the free list has room for every slot, so this never allocates).
-    const std::uint32_t tmp_uIndex = HandleIndex(tmp_pVoice->handle);
-    SPlaybackSlot& tmp_oSlot = *m_vPlaybacks[tmp_uIndex];
+    // The playback is over: its handle dies at once. Its slot waits for
+    // reuse, once the block being mixed (if any) no longer reads it.
+    SPlaybackSlot& tmp_oSlot = *m_vPlaybacks[HandleIndex(tmp_pVoice->handle)];
     tmp_oSlot.used = false;
     ++tmp_oSlot.gen;
-    tmp_oSlot.source.Attach(nullptr, 0);
     tmp_pVoice->sampleIndex = -1;
-    m_vFreePlaybacks.push_back(tmp_uIndex);
+    if (tmp_pVoice->Mixing())
+      tmp_pVoice->releaseAfterBlock = true;
+    else
+      ReleasePlayback(tmp_pVoice);
   }
+}
+
+void CMixer::ReleasePlayback(CVoice* fp_pVoice) {
+  // The free list has room for every slot, so this never allocates.
+  const std::uint32_t tmp_uIndex = HandleIndex(fp_pVoice->handle);
+  m_vPlaybacks[tmp_uIndex]->source.Attach(nullptr, 0);
+  m_vFreePlaybacks.push_back(tmp_uIndex);
 }
 
 void CMixer::Settle() {
@@ -168,7 +208,7 @@ int CMixer::AcquirePlayback() {
   }
   if (m_vPlaybacks.size() >= kMaxSlots) return -1;
   auto tmp_pSlot = std::make_unique<SPlaybackSlot>();
-  tmp_pSlot->voice = std::make_unique<CVoice>(EVoiceKind::Sample, m_uRate);
+  tmp_pSlot->voice = std::make_unique<CVoice>(EVoiceKind::Sample, m_uRate, &tmp_pSlot->source);
   m_vFreePlaybacks.reserve(m_vPlaybacks.size() + 1);
   m_vActive.reserve(m_vPlaybacks.size() + m_vStreams.size() + m_vMusics.size() + 1);
   m_vPlaybacks.push_back(std::move(tmp_pSlot));
@@ -180,7 +220,7 @@ int CMixer::AcquirePlayback() {
 // {==== Samples ==============================================================
 
 int CMixer::AddSample(std::unique_ptr<CSampleData> fp_pData, std::uint32_t* fp_pHandle) {
-  std::lock_guard<std::mutex> tmp_oLock(m_mtx);
+  std::lock_guard<CMixerLock> tmp_oLock(m_mtx);
   std::size_t tmp_uIndex = 0;
   while (tmp_uIndex < m_vSamples.size() && m_vSamples[tmp_uIndex].data) ++tmp_uIndex;
   if (tmp_uIndex == m_vSamples.size()) {
@@ -195,7 +235,7 @@ int CMixer::AddSample(std::unique_ptr<CSampleData> fp_pData, std::uint32_t* fp_p
 
 int CMixer::PlaySample(std::uint32_t fp_hSample, std::uint32_t fp_uStart, int fp_iFreq,
                        int fp_iVolume, int fp_iPan, bool fp_bLoop, std::uint32_t* fp_pChannel) {
-  std::lock_guard<std::mutex> tmp_oLock(m_mtx);
+  std::lock_guard<CMixerLock> tmp_oLock(m_mtx);
   SSampleSlot* tmp_pSlot = FindSample(fp_hSample);
   if (tmp_pSlot == nullptr) return BASS_ERROR_HANDLE;
   const CSampleData& tmp_oData = *tmp_pSlot->data;
@@ -228,10 +268,10 @@ int CMixer::PlaySample(std::uint32_t fp_hSample, std::uint32_t fp_uStart, int fp
   if (tmp_iPlayback < 0) return BASS_ERROR_NOCHAN;
   SPlaybackSlot& tmp_oPlayback = *m_vPlaybacks[static_cast<std::size_t>(tmp_iPlayback)];
   tmp_oPlayback.used = true;
+  // A free slot is read by no block, so its source can be set from here.
   tmp_oPlayback.source.Attach(&tmp_oData, fp_uStart);
   CVoice& tmp_oVoice = *tmp_oPlayback.voice;
-  tmp_oVoice.Reset(&tmp_oPlayback.source, tmp_oData.rate, static_cast<float>(tmp_oData.rate),
-                   100.0f, 0.0f, fp_bLoop != 0);
+  tmp_oVoice.Reset(tmp_oData.rate, static_cast<float>(tmp_oData.rate), 100.0f, 0.0f, fp_bLoop != 0);
   tmp_oVoice.SetAttributes(fp_iFreq, fp_iVolume, fp_iPan);
   tmp_oVoice.sampleIndex = tmp_iSample;
   tmp_oVoice.handle =
@@ -243,19 +283,34 @@ int CMixer::PlaySample(std::uint32_t fp_hSample, std::uint32_t fp_uStart, int fp
 }
 
 int CMixer::StopSample(std::uint32_t fp_hSample) {
-  std::lock_guard<std::mutex> tmp_oLock(m_mtx);
+  std::lock_guard<CMixerLock> tmp_oLock(m_mtx);
   if (FindSample(fp_hSample) == nullptr) return BASS_ERROR_HANDLE;
   StopSampleVoices(static_cast<int>(HandleIndex(fp_hSample)));
   return BASS_OK;
 }
 
 int CMixer::FreeSample(std::uint32_t fp_hSample) {
-  std::lock_guard<std::mutex> tmp_oLock(m_mtx);
-  SSampleSlot* tmp_pSlot = FindSample(fp_hSample);
-  if (tmp_pSlot == nullptr) return BASS_ERROR_HANDLE;
-  StopSampleVoices(static_cast<int>(HandleIndex(fp_hSample)));
-  tmp_pSlot->data.reset();
-  ++tmp_pSlot->gen;
+  std::unique_ptr<CSampleData> tmp_pData;  // freed on return, outside the lock
+  {
+    std::lock_guard<CMixerLock> tmp_oLock(m_mtx);
+    SSampleSlot* tmp_pSlot = FindSample(fp_hSample);
+    if (tmp_pSlot == nullptr) return BASS_ERROR_HANDLE;
+    // Playbacks in the block being mixed still read the frames.
+    const bool tmp_bKeep = m_bBlockOpen;
+    if (tmp_bKeep) {
+      try {
+        m_vRetired.emplace_back();
+      } catch (const std::bad_alloc&) {
+        return BASS_ERROR_MEM;
+      }
+    }
+    StopSampleVoices(static_cast<int>(HandleIndex(fp_hSample)));
+    if (tmp_bKeep)
+      m_vRetired.back().sample = std::move(tmp_pSlot->data);
+    else
+      tmp_pData = std::move(tmp_pSlot->data);
+    ++tmp_pSlot->gen;
+  }
   return BASS_OK;
 }
 
@@ -286,12 +341,11 @@ int PlaceChannel(std::vector<TSlot>& fp_vTable, TSlot&& fp_oNew) {
 int CMixer::AddStream(std::unique_ptr<ISource> fp_pSource, std::uint32_t fp_uRate,
                       std::uint32_t* fp_pHandle) {
   SChannelSlot tmp_oNew;
-  tmp_oNew.voice = std::make_unique<CVoice>(EVoiceKind::Stream, m_uRate);
-  tmp_oNew.voice->Reset(fp_pSource.get(), fp_uRate, static_cast<float>(fp_uRate), 100.0f, 0.0f,
-                        false);
+  tmp_oNew.voice = std::make_unique<CVoice>(EVoiceKind::Stream, m_uRate, fp_pSource.get());
+  tmp_oNew.voice->Reset(fp_uRate, static_cast<float>(fp_uRate), 100.0f, 0.0f, false);
   tmp_oNew.source = std::move(fp_pSource);
   tmp_oNew.ownRate = fp_uRate;
-  std::lock_guard<std::mutex> tmp_oLock(m_mtx);
+  std::lock_guard<CMixerLock> tmp_oLock(m_mtx);
   const int tmp_iIndex = PlaceChannel(m_vStreams, std::move(tmp_oNew));
   if (tmp_iIndex < 0) return BASS_ERROR_MEM;
   SChannelSlot& tmp_oSlot = m_vStreams[static_cast<std::size_t>(tmp_iIndex)];
@@ -302,15 +356,17 @@ int CMixer::AddStream(std::unique_ptr<ISource> fp_pSource, std::uint32_t fp_uRat
 }
 
 int CMixer::PlayStream(std::uint32_t fp_hStream, bool fp_bFlush, bool fp_bLoop) {
-  std::lock_guard<std::mutex> tmp_oLock(m_mtx);
+  std::lock_guard<CMixerLock> tmp_oLock(m_mtx);
   SChannelSlot* tmp_pSlot =
       HandleKind(fp_hStream) == kKindStream ? FindChannel(fp_hStream) : nullptr;
   if (tmp_pSlot == nullptr) return BASS_ERROR_HANDLE;
   CVoice& tmp_oVoice = *tmp_pSlot->voice;
-  // A stream that ran to its end starts over even without a flush.
+  // A stream that ran to its end starts over even without a flush. The
+  // output's thread rewinds it before its next block, so this call never
+  // waits for the decoder.
   if (fp_bFlush || tmp_oVoice.Ended()) {
-    if (!tmp_pSlot->source->Rewind()) return BASS_ERROR_POSITION;
-    tmp_oVoice.Flush();
+    if (!tmp_pSlot->source->CanRewind()) return BASS_ERROR_POSITION;
+    tmp_oVoice.RequestRewind();
   }
   tmp_oVoice.CancelFadeStop();
   tmp_oVoice.SetLoop(fp_bLoop);
@@ -321,15 +377,15 @@ int CMixer::PlayStream(std::uint32_t fp_hStream, bool fp_bFlush, bool fp_bLoop) 
 
 int CMixer::AddMusic(std::unique_ptr<IModuleSource> fp_pSource, std::uint32_t* fp_pHandle) {
   SChannelSlot tmp_oNew;
-  tmp_oNew.voice = std::make_unique<CVoice>(EVoiceKind::Music, m_uRate);
+  tmp_oNew.voice =
+      std::make_unique<CVoice>(EVoiceKind::Music, m_uRate, fp_pSource.get(), fp_pSource.get());
   // A module is rendered at the output's rate: that is its own rate. It
   // repeats itself when looping, so the channel never loops the source.
-  tmp_oNew.voice->Reset(fp_pSource.get(), m_uRate, static_cast<float>(m_uRate), 100.0f, 0.0f,
-                        false);
+  tmp_oNew.voice->Reset(m_uRate, static_cast<float>(m_uRate), 100.0f, 0.0f, false);
   tmp_oNew.module = fp_pSource.get();
   tmp_oNew.source = std::move(fp_pSource);
   tmp_oNew.ownRate = m_uRate;
-  std::lock_guard<std::mutex> tmp_oLock(m_mtx);
+  std::lock_guard<CMixerLock> tmp_oLock(m_mtx);
   const int tmp_iIndex = PlaceChannel(m_vMusics, std::move(tmp_oNew));
   if (tmp_iIndex < 0) return BASS_ERROR_MEM;
   SChannelSlot& tmp_oSlot = m_vMusics[static_cast<std::size_t>(tmp_iIndex)];
@@ -341,20 +397,19 @@ int CMixer::AddMusic(std::unique_ptr<IModuleSource> fp_pSource, std::uint32_t* f
 
 int CMixer::PlayMusic(std::uint32_t fp_hMusic, std::uint32_t fp_uPos, int fp_iLoop,
                       bool fp_bReset) {
-  std::lock_guard<std::mutex> tmp_oLock(m_mtx);
+  std::lock_guard<CMixerLock> tmp_oLock(m_mtx);
   SChannelSlot* tmp_pSlot = HandleKind(fp_hMusic) == kKindMusic ? FindChannel(fp_hMusic) : nullptr;
   if (tmp_pSlot == nullptr) return BASS_ERROR_HANDLE;
   CVoice& tmp_oVoice = *tmp_pSlot->voice;
+  // The output's thread moves the player before the module's next block.
   if (fp_uPos != BASS_MUSIC_POS_CURRENT) {
-    if (!tmp_pSlot->module->SetPosition(fp_uPos & 0xFFFFu, fp_uPos >> 16))
-      return BASS_ERROR_POSITION;
-    tmp_oVoice.Flush();
+    if ((fp_uPos & 0xFFFFu) >= tmp_pSlot->module->Orders()) return BASS_ERROR_POSITION;
+    tmp_oVoice.RequestPosition(fp_uPos & 0xFFFFu, fp_uPos >> 16);
   } else if (tmp_oVoice.Ended()) {
-    tmp_pSlot->module->SetPosition(0, 0);
-    tmp_oVoice.Flush();
+    tmp_oVoice.RequestPosition(0, 0);
   }
   (void)fp_bReset;  // setting a position already resets the player's state
-  if (fp_iLoop >= 0) tmp_pSlot->module->SetLoop(fp_iLoop != 0);
+  if (fp_iLoop >= 0) tmp_oVoice.RequestModuleLoop(fp_iLoop != 0);
   tmp_oVoice.CancelFadeStop();
   tmp_oVoice.SetState(EVoiceState::Playing);
   Activate(&tmp_oVoice);
@@ -365,16 +420,31 @@ int CMixer::FreeChannel(std::uint32_t fp_hHandle, bool fp_bMusic) {
   std::unique_ptr<ISource> tmp_pSource;
   std::unique_ptr<CVoice> tmp_pVoice;
   {
-    std::lock_guard<std::mutex> tmp_oLock(m_mtx);
+    std::lock_guard<CMixerLock> tmp_oLock(m_mtx);
     const std::uint32_t tmp_uKind = fp_bMusic ? kKindMusic : kKindStream;
     SChannelSlot* tmp_pSlot =
         HandleKind(fp_hHandle) == tmp_uKind ? FindChannel(fp_hHandle) : nullptr;
     if (tmp_pSlot == nullptr) return BASS_ERROR_HANDLE;
+    // A channel in the block being mixed may be decoding right now: the
+    // output's thread destroys it after the block.
+    const bool tmp_bMixing = tmp_pSlot->voice->Mixing();
+    if (tmp_bMixing) {
+      try {
+        m_vRetired.emplace_back();
+      } catch (const std::bad_alloc&) {
+        return BASS_ERROR_MEM;
+      }
+    }
     tmp_pSlot->voice->Stop();
     Settle();
-    // Destroyed outside the lock: closing a decoder can take a while.
-    tmp_pSource = std::move(tmp_pSlot->source);
-    tmp_pVoice = std::move(tmp_pSlot->voice);
+    if (tmp_bMixing) {
+      m_vRetired.back().source = std::move(tmp_pSlot->source);
+      m_vRetired.back().voice = std::move(tmp_pSlot->voice);
+    } else {
+      // Destroyed outside the lock: closing a decoder can take a while.
+      tmp_pSource = std::move(tmp_pSlot->source);
+      tmp_pVoice = std::move(tmp_pSlot->voice);
+    }
     tmp_pSlot->module = nullptr;
     ++tmp_pSlot->gen;
   }
@@ -386,35 +456,31 @@ int CMixer::FreeChannel(std::uint32_t fp_hHandle, bool fp_bMusic) {
 // {==== Channels =============================================================
 
 int CMixer::Stop(std::uint32_t fp_hHandle) {
-  std::lock_guard<std::mutex> tmp_oLock(m_mtx);
+  std::lock_guard<CMixerLock> tmp_oLock(m_mtx);
   const int tmp_iResult = ForEachVoice(fp_hHandle, [](CVoice& v) { v.Stop(); });
   Settle();
   return tmp_iResult;
 }
 
 int CMixer::Pause(std::uint32_t fp_hHandle) {
-  std::lock_guard<std::mutex> tmp_oLock(m_mtx);
-  return ForEachVoice(fp_hHandle, [](CVoice& v) {
-    if (v.State() == EVoiceState::Playing) v.SetState(EVoiceState::Paused);
-  });
+  std::lock_guard<CMixerLock> tmp_oLock(m_mtx);
+  return ForEachVoice(fp_hHandle, [](CVoice& v) { v.Pause(); });
 }
 
 int CMixer::Resume(std::uint32_t fp_hHandle) {
-  std::lock_guard<std::mutex> tmp_oLock(m_mtx);
-  return ForEachVoice(fp_hHandle, [](CVoice& v) {
-    if (v.State() == EVoiceState::Paused) v.SetState(EVoiceState::Playing);
-  });
+  std::lock_guard<CMixerLock> tmp_oLock(m_mtx);
+  return ForEachVoice(fp_hHandle, [](CVoice& v) { v.Resume(); });
 }
 
 int CMixer::SetAttributes(std::uint32_t fp_hHandle, int fp_iFreq, int fp_iVolume, int fp_iPan) {
-  std::lock_guard<std::mutex> tmp_oLock(m_mtx);
+  std::lock_guard<CMixerLock> tmp_oLock(m_mtx);
   return ForEachVoice(fp_hHandle,
                       [&](CVoice& v) { v.SetAttributes(fp_iFreq, fp_iVolume, fp_iPan); });
 }
 
 int CMixer::GetAttributes(std::uint32_t fp_hHandle, std::uint32_t* fp_pFreq,
                           std::uint32_t* fp_pVolume, int* fp_pPan) {
-  std::lock_guard<std::mutex> tmp_oLock(m_mtx);
+  std::lock_guard<CMixerLock> tmp_oLock(m_mtx);
   if (HandleKind(fp_hHandle) == kKindSample) {
     // A sample's own attributes are what a playback starts with by default.
     SSampleSlot* tmp_pSlot = FindSample(fp_hHandle);
@@ -430,7 +496,7 @@ int CMixer::GetAttributes(std::uint32_t fp_hHandle, std::uint32_t* fp_pFreq,
 
 int CMixer::Slide(std::uint32_t fp_hHandle, int fp_iFreq, int fp_iVolume, int fp_iPan,
                   std::uint32_t fp_uTimeMs) {
-  std::lock_guard<std::mutex> tmp_oLock(m_mtx);
+  std::lock_guard<CMixerLock> tmp_oLock(m_mtx);
   const int tmp_iResult = ForEachVoice(
       fp_hHandle, [&](CVoice& v) { v.Slide(fp_iFreq, fp_iVolume, fp_iPan, fp_uTimeMs); });
   Settle();  // a fade-out over 0 ms stops at once
@@ -438,7 +504,7 @@ int CMixer::Slide(std::uint32_t fp_hHandle, int fp_iFreq, int fp_iVolume, int fp
 }
 
 int CMixer::IsActive(std::uint32_t fp_hHandle, std::uint32_t* fp_pState) {
-  std::lock_guard<std::mutex> tmp_oLock(m_mtx);
+  std::lock_guard<CMixerLock> tmp_oLock(m_mtx);
   // For a sample: playing when one playback plays, paused when all are.
   std::uint32_t tmp_uState = BASS_ACTIVE_STOPPED;
   const int tmp_iResult = ForEachVoice(fp_hHandle, [&](CVoice& v) {
@@ -451,7 +517,7 @@ int CMixer::IsActive(std::uint32_t fp_hHandle, std::uint32_t* fp_pState) {
 }
 
 int CMixer::GetLevel(std::uint32_t fp_hHandle, std::uint32_t* fp_pLevel) {
-  std::lock_guard<std::mutex> tmp_oLock(m_mtx);
+  std::lock_guard<CMixerLock> tmp_oLock(m_mtx);
   bool tmp_bPlaying = false;
   std::uint32_t tmp_uLeft = 0, tmp_uRight = 0;
   const int tmp_iResult = ForEachVoice(fp_hHandle, [&](CVoice& v) {
@@ -467,20 +533,20 @@ int CMixer::GetLevel(std::uint32_t fp_hHandle, std::uint32_t* fp_pLevel) {
 }
 
 void CMixer::StopAll() {
-  std::lock_guard<std::mutex> tmp_oLock(m_mtx);
+  std::lock_guard<CMixerLock> tmp_oLock(m_mtx);
   for (CVoice* tmp_pVoice : m_vActive) tmp_pVoice->Stop();
   Settle();
 }
 
 void CMixer::SetGlobalVolumes(int fp_iMusic, int fp_iSample, int fp_iStream) {
-  std::lock_guard<std::mutex> tmp_oLock(m_mtx);
+  std::lock_guard<CMixerLock> tmp_oLock(m_mtx);
   m_iVolMusic = KeepOrClamp(fp_iMusic, m_iVolMusic);
   m_iVolSample = KeepOrClamp(fp_iSample, m_iVolSample);
   m_iVolStream = KeepOrClamp(fp_iStream, m_iVolStream);
 }
 
 void CMixer::GetGlobalVolumes(int* fp_pMusic, int* fp_pSample, int* fp_pStream) {
-  std::lock_guard<std::mutex> tmp_oLock(m_mtx);
+  std::lock_guard<CMixerLock> tmp_oLock(m_mtx);
   if (fp_pMusic != nullptr) *fp_pMusic = m_iVolMusic;
   if (fp_pSample != nullptr) *fp_pSample = m_iVolSample;
   if (fp_pStream != nullptr) *fp_pStream = m_iVolStream;
@@ -499,29 +565,62 @@ float CMixer::GlobalGain(EVoiceKind fp_eKind) const {
 
 // {==== Filling ==============================================================
 
+CVoice* CMixer::BeginBlock() {
+  std::lock_guard<CMixerLock> tmp_oLock(m_mtx);
+  CVoice* tmp_pFirst = nullptr;
+  CVoice** tmp_ppNext = &tmp_pFirst;
+  for (CVoice* tmp_pVoice : m_vActive) {
+    if (tmp_pVoice->State() != EVoiceState::Playing) {
+      tmp_pVoice->ClearLevel();  // a paused channel has no level
+      continue;
+    }
+    tmp_pVoice->BeginBlock();
+    *tmp_ppNext = tmp_pVoice;
+    tmp_ppNext = &tmp_pVoice->nextMixed;
+  }
+  *tmp_ppNext = nullptr;
+  for (const EVoiceKind tmp_eKind : {EVoiceKind::Sample, EVoiceKind::Stream, EVoiceKind::Music})
+    m_aGain[static_cast<int>(tmp_eKind)] = GlobalGain(tmp_eKind);
+  m_bBlockOpen = true;
+  return tmp_pFirst;
+}
+
+void CMixer::EndBlock(CVoice* fp_pList) {
+  {
+    std::lock_guard<CMixerLock> tmp_oLock(m_mtx);
+    for (CVoice* tmp_pVoice = fp_pList; tmp_pVoice != nullptr; tmp_pVoice = tmp_pVoice->nextMixed)
+      tmp_pVoice->EndBlock();
+    for (CVoice* tmp_pVoice = fp_pList; tmp_pVoice != nullptr; tmp_pVoice = tmp_pVoice->nextMixed) {
+      if (!tmp_pVoice->releaseAfterBlock) continue;
+      tmp_pVoice->releaseAfterBlock = false;
+      ReleasePlayback(tmp_pVoice);
+    }
+    Settle();  // voices that ended in this block
+    m_bBlockOpen = false;
+    std::swap(m_vRetired, m_vRetiredDone);
+  }
+  m_vRetiredDone.clear();  // what was freed during the block, destroyed outside the lock
+}
+
 void CMixer::Fill(float* fp_pOut, std::uint32_t fp_uFrames) {
   const auto tmp_tStart = std::chrono::steady_clock::now();
   std::memset(fp_pOut, 0, sizeof(float) * 2 * static_cast<std::size_t>(fp_uFrames));
-  {
-    std::lock_guard<std::mutex> tmp_oLock(m_mtx);
-    for (CVoice* tmp_pVoice : m_vActive) tmp_pVoice->BeginBlock();
-    for (std::uint32_t tmp_uDone = 0; tmp_uDone < fp_uFrames;) {
-      const std::uint32_t tmp_uN = std::min(kChunkFrames, fp_uFrames - tmp_uDone);
-      for (std::size_t i = 0; i < m_vActive.size();) {
-        CVoice* tmp_pVoice = m_vActive[i];
-        bool tmp_bLive = tmp_pVoice->State() != EVoiceState::Stopped;
-        if (tmp_pVoice->State() == EVoiceState::Playing)
-          tmp_bLive = tmp_pVoice->Mix(fp_pOut + 2 * static_cast<std::size_t>(tmp_uDone), tmp_uN,
-                                      GlobalGain(tmp_pVoice->Kind()), m_aScratch);
-        if (tmp_bLive)
-          ++i;
-        else
-          RemoveActive(i);
-      }
-      tmp_uDone += tmp_uN;
+  CVoice* const tmp_pList = BeginBlock();
+  // No lock from here to EndBlock: seeking, decoding, rendering and mixing
+  // touch only the mixing side of the voices in the list.
+  for (CVoice* tmp_pVoice = tmp_pList; tmp_pVoice != nullptr; tmp_pVoice = tmp_pVoice->nextMixed)
+    tmp_pVoice->Prepare();
+  for (std::uint32_t tmp_uDone = 0; tmp_uDone < fp_uFrames;) {
+    const std::uint32_t tmp_uN = std::min(kChunkFrames, fp_uFrames - tmp_uDone);
+    for (CVoice* tmp_pVoice = tmp_pList; tmp_pVoice != nullptr;
+         tmp_pVoice = tmp_pVoice->nextMixed) {
+      if (tmp_pVoice->MixPlaying())
+        tmp_pVoice->Mix(fp_pOut + 2 * static_cast<std::size_t>(tmp_uDone), tmp_uN,
+                        m_aGain[static_cast<int>(tmp_pVoice->Kind())], m_aScratch);
     }
-    for (CVoice* tmp_pVoice : m_vActive) tmp_pVoice->EndBlock();
+    tmp_uDone += tmp_uN;
   }
+  EndBlock(tmp_pList);
   for (std::size_t i = 0; i < 2 * static_cast<std::size_t>(fp_uFrames); ++i)
     fp_pOut[i] = std::clamp(fp_pOut[i], -1.0f, 1.0f);
 

@@ -1,7 +1,11 @@
 // The mixer: the tables of samples, sample playbacks, streams and modules
 // behind the library's handles, and the fill function that mixes every
 // playing channel into N stereo frames. The caller's thread and the output's
-// thread meet only under the mixer's lock; filling never allocates.
+// thread meet only under the mixer's lock, and the output's thread holds it
+// only to hand a block over: it takes the voices' parameters at the start of
+// a block and gives the outcome back at its end, and decodes, renders and
+// mixes in between without it. So no call waits for a file being read or a
+// module being rendered. Filling never allocates.
 #pragma once
 
 #include <atomic>
@@ -15,6 +19,21 @@
 #include "Platform/audio/decode_openmpt.h"
 
 namespace audio {
+
+// The mixer's lock. Every hold is short (a few voices' parameters copied, a
+// handle looked up), so a thread that finds it taken spins for a while
+// before it sleeps: being put to sleep and woken again costs far more than
+// the wait, up to hundreds of microseconds on a busy machine. A holder that
+// lost its core is waited for by sleeping once the spin is over.
+class CMixerLock {
+ public:
+  void lock();
+  bool try_lock() { return m_mtx.try_lock(); }
+  void unlock() { m_mtx.unlock(); }
+
+ private:
+  std::mutex m_mtx;
+};
 
 class CMixer {
  public:
@@ -76,8 +95,8 @@ class CMixer {
   // A sample playback; the slots are kept for reuse, so playing a sound in
   // steady state allocates nothing.
   struct SPlaybackSlot {
+    CSampleSource source;  // read by the voice on the mixing thread
     std::unique_ptr<CVoice> voice;
-    CSampleSource source;
     std::uint16_t gen = 0;
     bool used = false;
   };
@@ -90,6 +109,14 @@ class CMixer {
     std::uint16_t gen = 0;
   };
 
+  // A stream, module or sample freed while a block was being mixed; the
+  // output's thread destroys it once the block is over.
+  struct SRetired {
+    std::unique_ptr<CVoice> voice;
+    std::unique_ptr<ISource> source;
+    std::unique_ptr<CSampleData> sample;
+  };
+
   template <class F>
   int ForEachVoice(std::uint32_t fp_hHandle, F&& fp_fn);
   SSampleSlot* FindSample(std::uint32_t fp_hSample);
@@ -100,11 +127,16 @@ class CMixer {
   // Takes stopped voices out of the active list (and frees playbacks).
   void Settle();
   void RemoveActive(std::size_t fp_uIndex);
+  void ReleasePlayback(CVoice* fp_pVoice);
   void StopSampleVoices(int fp_iSample);
   float GlobalGain(EVoiceKind fp_eKind) const;
+  // The hand-over of a block on the output's thread, under the lock: the list
+  // of voices to mix, then their outcome.
+  CVoice* BeginBlock();
+  void EndBlock(CVoice* fp_pList);
 
   const std::uint32_t m_uRate;
-  std::mutex m_mtx;
+  CMixerLock m_mtx;
   std::vector<SSampleSlot> m_vSamples;
   std::vector<std::unique_ptr<SPlaybackSlot>> m_vPlaybacks;
   std::vector<std::uint32_t> m_vFreePlaybacks;
@@ -112,7 +144,13 @@ class CMixer {
   std::vector<SChannelSlot> m_vMusics;
   std::vector<CVoice*> m_vActive;  // playing or paused voices
   int m_iVolMusic = 100, m_iVolSample = 100, m_iVolStream = 100;
+  // A block is being mixed without the lock: what it reads must stay.
+  bool m_bBlockOpen = false;
+  std::vector<SRetired> m_vRetired;  // freed during the open block
 
+  // The output's thread's own.
+  std::vector<SRetired> m_vRetiredDone;  // swapped with m_vRetired at a block's end
+  float m_aGain[3] = {};                 // global volumes of samples, streams, modules
   float m_aScratch[kChunkFrames * 2] = {};
   float m_aS16Mix[kChunkFrames * 2] = {};
   std::uint64_t m_uCpuNanos = 0;

@@ -8,14 +8,20 @@
 
 namespace audio {
 
+// Once a channel plays it, a source is used by the mixing thread only, one
+// block at a time and without the mixer's lock, so reading or seeking it
+// never holds up the caller. Read and Rewind run there: no allocation, no
+// waiting.
 class ISource {
  public:
   virtual ~ISource() = default;
   // Writes up to fp_uFrames stereo frames; returns how many, 0 at the end.
-  // Runs on the mixing thread: no allocation, no waiting.
   virtual std::uint32_t Read(float* fp_pOut, std::uint32_t fp_uFrames) = 0;
   // Back to the first frame; false when the source cannot seek.
   virtual bool Rewind() = 0;
+  // Whether Rewind can work at all; asked on the caller's thread, which
+  // leaves the rewinding itself to the mixing thread.
+  virtual bool CanRewind() const { return true; }
 };
 
 // A sample decoded once, at load, into stereo frames.

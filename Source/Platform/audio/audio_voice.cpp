@@ -1,4 +1,5 @@
-// A mixer channel: attribute values and slides, the linear resampler that
+// A mixer channel: attribute values and slides, the hand-over of a block
+// between the caller's side and the mixing thread, the linear resampler that
 // reads the source at the channel's frequency, and mixing with volume, pan
 // and peak levels.
 #include "Platform/audio/audio_voice.h"
@@ -8,6 +9,7 @@
 #include <cstring>
 
 #include "Platform/audio/audio.h"
+#include "Platform/audio/decode_openmpt.h"
 
 namespace audio {
 
@@ -52,52 +54,113 @@ std::uint32_t ToLevel(float fp_fPeak) {
 
 }  // namespace
 
-// {==== Attributes ===========================================================
+// {==== Parameters =========================================================
 
-void CVoice::Reset(ISource* fp_pSource, std::uint32_t fp_uOwnRate, float fp_fFreq, float fp_fVolume,
-                   float fp_fPan, bool fp_bLoop) {
-  m_pSource = fp_pSource;
-  m_uOwnRate = fp_uOwnRate;
-  m_fFreq = fp_fFreq;
-  m_fVolume = fp_fVolume;
-  m_fPan = fp_fPan;
-  m_bLoop = fp_bLoop;
-  m_oFreqSlide.active = m_oVolumeSlide.active = m_oPanSlide.active = false;
-  m_bFadeStop = false;
-  m_uLevelL = m_uLevelR = 0;
-  Flush();
+void SVoiceParams::CancelFadeStop() {
+  if (!fadeStop) return;
+  fadeStop = false;
+  volumeSlide.active = false;
+  volume = volumeBeforeFade;
 }
 
-void CVoice::Flush() {
-  m_uCount = 0;
-  m_uIndex = 0;
-  m_dFrac = 0.0;
-  m_bSourceEof = false;
+void SVoiceParams::Stop() {
+  state = EVoiceState::Stopped;
+  // A channel at rest has its slides' targets; a fade-out was a way of
+  // stopping and leaves the volume as it was before.
+  FinishSlide(freqSlide, freq);
+  FinishSlide(panSlide, pan);
+  if (fadeStop)
+    CancelFadeStop();
+  else
+    FinishSlide(volumeSlide, volume);
+}
+
+// }====
+
+// {==== Caller's side ========================================================
+
+void CVoice::SetState(EVoiceState fp_eState) {
+  m_oParams.state = fp_eState;
+  m_uChanged |= kChangedState;
+}
+
+void CVoice::Pause() {
+  if (m_oParams.state != EVoiceState::Playing) return;
+  m_oParams.state = EVoiceState::Paused;
+  m_uChanged |= kChangedPause;
+}
+
+void CVoice::Resume() {
+  if (m_oParams.state != EVoiceState::Paused) return;
+  m_oParams.state = EVoiceState::Playing;
+  m_uChanged |= kChangedPause;
+}
+
+void CVoice::Reset(std::uint32_t fp_uOwnRate, float fp_fFreq, float fp_fVolume, float fp_fPan,
+                   bool fp_bLoop) {
+  m_uOwnRate = fp_uOwnRate;
+  m_oParams.freq = fp_fFreq;
+  m_oParams.volume = fp_fVolume;
+  m_oParams.pan = fp_fPan;
+  m_oParams.freqSlide.active = m_oParams.volumeSlide.active = m_oParams.panSlide.active = false;
+  m_oParams.fadeStop = false;
+  m_bLoop = fp_bLoop;
   m_bEnded = false;
   m_uPlayed = 0;
+  ClearLevel();
+  // The source was set to its start by the caller (a sample playback) or is
+  // new (a stream or module): only the frames read ahead have to go.
+  m_oRequest = SRequest{};
+  m_oRequest.flush = true;
+  m_uChanged = kChangedAll;
+}
+
+void CVoice::RequestRewind() {
+  m_oRequest.flush = m_oRequest.rewind = true;
+  m_oRequest.position = false;
+  m_bEnded = false;
+  m_uPlayed = 0;
+  m_uChanged |= kChangedSource;
+}
+
+void CVoice::RequestPosition(std::uint32_t fp_uOrder, std::uint32_t fp_uRow) {
+  m_oRequest.flush = m_oRequest.position = true;
+  m_oRequest.rewind = false;
+  m_oRequest.order = fp_uOrder;
+  m_oRequest.row = fp_uRow;
+  m_bEnded = false;
+  m_uPlayed = 0;
+  m_uChanged |= kChangedSource;
+}
+
+void CVoice::RequestModuleLoop(bool fp_bLoop) {
+  m_oRequest.moduleLoop = fp_bLoop ? 1 : 0;
 }
 
 void CVoice::SetAttributes(int fp_iFreq, int fp_iVolume, int fp_iPan) {
   if (fp_iFreq != BASS_ATTRIB_KEEP) {
-    m_fFreq = fp_iFreq == BASS_FREQ_ORIGINAL
-                  ? static_cast<float>(m_uOwnRate)
-                  : static_cast<float>(std::clamp(fp_iFreq, BASS_FREQ_MIN, BASS_FREQ_MAX));
-    m_oFreqSlide.active = false;
+    m_oParams.freq = fp_iFreq == BASS_FREQ_ORIGINAL
+                         ? static_cast<float>(m_uOwnRate)
+                         : static_cast<float>(std::clamp(fp_iFreq, BASS_FREQ_MIN, BASS_FREQ_MAX));
+    m_oParams.freqSlide.active = false;
+    m_uChanged |= kChangedFreq;
   }
   if (fp_iVolume != BASS_ATTRIB_KEEP) {
-    m_fVolume = static_cast<float>(std::clamp(fp_iVolume, 0, 100));
-    m_oVolumeSlide.active = false;
-    m_bFadeStop = false;
+    m_oParams.volume = static_cast<float>(std::clamp(fp_iVolume, 0, 100));
+    m_oParams.volumeSlide.active = false;
+    m_oParams.fadeStop = false;
+    m_uChanged |= kChangedVolume;
   }
   if (fp_iPan != BASS_ATTRIB_KEEP_PAN) {
-    m_fPan = static_cast<float>(std::clamp(fp_iPan, -100, 100));
-    m_oPanSlide.active = false;
+    m_oParams.pan = static_cast<float>(std::clamp(fp_iPan, -100, 100));
+    m_oParams.panSlide.active = false;
+    m_uChanged |= kChangedPan;
   }
 }
 
 void CVoice::Slide(int fp_iFreq, int fp_iVolume, int fp_iPan, std::uint32_t fp_uTimeMs) {
   const std::uint64_t tmp_uFrames = static_cast<std::uint64_t>(fp_uTimeMs) * m_uOutRate / 1000;
-  if (m_eState == EVoiceState::Stopped) {
+  if (m_oParams.state == EVoiceState::Stopped) {
     // Nothing renders, so no time would pass: take the targets now. There is
     // nothing to fade out.
     SetAttributes(fp_iFreq, fp_iVolume == BASS_VOLUME_FADESTOP ? BASS_ATTRIB_KEEP : fp_iVolume,
@@ -117,47 +180,120 @@ void CVoice::Slide(int fp_iFreq, int fp_iVolume, int fp_iPan, std::uint32_t fp_u
         fp_iFreq == BASS_FREQ_ORIGINAL
             ? static_cast<float>(m_uOwnRate)
             : static_cast<float>(std::clamp(fp_iFreq, BASS_FREQ_MIN, BASS_FREQ_MAX));
-    StartSlide(m_oFreqSlide, m_fFreq, tmp_fTo, tmp_uSlide);
+    StartSlide(m_oParams.freqSlide, m_oParams.freq, tmp_fTo, tmp_uSlide);
+    m_uChanged |= kChangedFreq;
   }
   if (fp_iVolume == BASS_VOLUME_FADESTOP) {
     // A second fade-out restarts from where the first one is; the volume to
     // come back to stays the one from before the first.
-    if (!m_bFadeStop) m_fVolumeBeforeFade = m_fVolume;
-    m_bFadeStop = true;
-    StartSlide(m_oVolumeSlide, m_fVolume, 0.0f, tmp_uSlide);
+    if (!m_oParams.fadeStop) m_oParams.volumeBeforeFade = m_oParams.volume;
+    m_oParams.fadeStop = true;
+    StartSlide(m_oParams.volumeSlide, m_oParams.volume, 0.0f, tmp_uSlide);
+    m_uChanged |= kChangedVolume;
   } else if (fp_iVolume != BASS_ATTRIB_KEEP) {
-    if (m_bFadeStop) CancelFadeStop();
-    StartSlide(m_oVolumeSlide, m_fVolume, static_cast<float>(std::clamp(fp_iVolume, 0, 100)),
-               tmp_uSlide);
+    m_oParams.CancelFadeStop();
+    StartSlide(m_oParams.volumeSlide, m_oParams.volume,
+               static_cast<float>(std::clamp(fp_iVolume, 0, 100)), tmp_uSlide);
+    m_uChanged |= kChangedVolume;
   }
-  if (fp_iPan != BASS_ATTRIB_KEEP_PAN)
-    StartSlide(m_oPanSlide, m_fPan, static_cast<float>(std::clamp(fp_iPan, -100, 100)), tmp_uSlide);
+  if (fp_iPan != BASS_ATTRIB_KEEP_PAN) {
+    StartSlide(m_oParams.panSlide, m_oParams.pan,
+               static_cast<float>(std::clamp(fp_iPan, -100, 100)), tmp_uSlide);
+    m_uChanged |= kChangedPan;
+  }
 }
 
 void CVoice::CancelFadeStop() {
-  if (!m_bFadeStop) return;
-  m_bFadeStop = false;
-  m_oVolumeSlide.active = false;
-  m_fVolume = m_fVolumeBeforeFade;
+  if (!m_oParams.fadeStop) return;
+  m_oParams.CancelFadeStop();
+  m_uChanged |= kChangedVolume;
 }
 
 void CVoice::GetAttributes(std::uint32_t* fp_pFreq, std::uint32_t* fp_pVolume, int* fp_pPan) const {
-  if (fp_pFreq != nullptr) *fp_pFreq = static_cast<std::uint32_t>(std::lround(m_fFreq));
-  if (fp_pVolume != nullptr) *fp_pVolume = static_cast<std::uint32_t>(std::lround(m_fVolume));
-  if (fp_pPan != nullptr) *fp_pPan = static_cast<int>(std::lround(m_fPan));
+  if (fp_pFreq != nullptr) *fp_pFreq = static_cast<std::uint32_t>(std::lround(m_oParams.freq));
+  if (fp_pVolume != nullptr)
+    *fp_pVolume = static_cast<std::uint32_t>(std::lround(m_oParams.volume));
+  if (fp_pPan != nullptr) *fp_pPan = static_cast<int>(std::lround(m_oParams.pan));
 }
 
 void CVoice::Stop() {
-  m_eState = EVoiceState::Stopped;
-  // A channel at rest has its slides' targets; a fade-out was a way of
-  // stopping and leaves the volume as it was before.
-  FinishSlide(m_oFreqSlide, m_fFreq);
-  FinishSlide(m_oPanSlide, m_fPan);
-  if (m_bFadeStop)
-    CancelFadeStop();
-  else
-    FinishSlide(m_oVolumeSlide, m_fVolume);
-  m_uLevelL = m_uLevelR = 0;
+  m_oParams.Stop();
+  ClearLevel();
+  m_uChanged |= kChangedFreq | kChangedVolume | kChangedPan | kChangedState;
+}
+
+// }====
+
+// {==== Block start and end ==================================================
+
+void CVoice::BeginBlock() {
+  m_oMix = m_oParams;
+  m_bMixLoop = m_bLoop;
+  m_oTaken = m_oRequest;
+  m_oRequest = SRequest{};
+  m_uChanged = 0;
+  m_uBlockPlayed = 0;
+  m_bBlockEnded = false;
+  m_fPeakL = m_fPeakR = 0.0f;
+  m_bMixing = true;
+}
+
+void CVoice::Prepare() {
+  bool tmp_bMoved = true;
+  if (m_oTaken.position)
+    tmp_bMoved = m_pModule != nullptr && m_pModule->SetPosition(m_oTaken.order, m_oTaken.row);
+  else if (m_oTaken.rewind)
+    tmp_bMoved = m_pSource->Rewind();
+  if (m_oTaken.moduleLoop >= 0 && m_pModule != nullptr)
+    m_pModule->SetLoop(m_oTaken.moduleLoop == 1);
+  if (m_oTaken.flush) {
+    m_uCount = 0;
+    m_uIndex = 0;
+    m_dFrac = 0.0;
+    // A source that could not be moved has nothing more to give.
+    m_bSourceEof = !tmp_bMoved;
+  }
+  m_oTaken = SRequest{};
+}
+
+void CVoice::EndBlock() {
+  m_bMixing = false;
+  const std::uint8_t tmp_uChanged = m_uChanged;
+  // Started over while the block was mixed: what the block did belongs to
+  // the source as it was before.
+  if ((tmp_uChanged & kChangedSource) != 0) return;
+  m_uPlayed += m_uBlockPlayed;
+  if (m_bBlockEnded) m_bEnded = true;
+  // What the caller changed while the block was mixed counts as changed
+  // after the block (from the values it saw); the rest moved on with the mix.
+  if ((tmp_uChanged & kChangedFreq) == 0) {
+    m_oParams.freq = m_oMix.freq;
+    m_oParams.freqSlide = m_oMix.freqSlide;
+  }
+  if ((tmp_uChanged & kChangedVolume) == 0) {
+    m_oParams.volume = m_oMix.volume;
+    m_oParams.volumeSlide = m_oMix.volumeSlide;
+    m_oParams.fadeStop = m_oMix.fadeStop;
+    m_oParams.volumeBeforeFade = m_oMix.volumeBeforeFade;
+  }
+  if ((tmp_uChanged & kChangedPan) == 0) {
+    m_oParams.pan = m_oMix.pan;
+    m_oParams.panSlide = m_oMix.panSlide;
+  }
+  if ((tmp_uChanged & kChangedState) != 0) return;  // stopped or played again since
+  // Ended in the block: a pause or resume meanwhile came after the end and
+  // finds the voice stopped.
+  if (m_oMix.state == EVoiceState::Stopped) {
+    m_oParams.Stop();
+    ClearLevel();
+    return;
+  }
+  if (m_oParams.state != EVoiceState::Playing) {
+    ClearLevel();  // paused meanwhile
+    return;
+  }
+  m_uLevelL = ToLevel(m_fPeakL);
+  m_uLevelR = ToLevel(m_fPeakR);
 }
 
 // }====
@@ -166,7 +302,7 @@ void CVoice::Stop() {
 
 std::uint32_t CVoice::ReadSource(float* fp_pOut, std::uint32_t fp_uFrames) {
   std::uint32_t tmp_uGot = m_pSource->Read(fp_pOut, fp_uFrames);
-  if (tmp_uGot == 0 && m_bLoop && m_pSource->Rewind())
+  if (tmp_uGot == 0 && m_bMixLoop && m_pSource->Rewind())
     tmp_uGot = m_pSource->Read(fp_pOut, fp_uFrames);
   // Float sound files can hold NaN or infinities; one of them would silence
   // or wreck the whole mix, so they become silence here.
@@ -231,27 +367,27 @@ std::uint32_t CVoice::Pull(float* fp_pOut, std::uint32_t fp_uFrames, double fp_d
   return tmp_uDone;
 }
 
-bool CVoice::Mix(float* fp_pMix, std::uint32_t fp_uFrames, float fp_fGlobal, float* fp_pScratch) {
+void CVoice::Mix(float* fp_pMix, std::uint32_t fp_uFrames, float fp_fGlobal, float* fp_pScratch) {
   std::uint32_t tmp_uDone = 0;
   while (tmp_uDone < fp_uFrames) {
     // Pieces end where a slide ends, so a fade-out stops on its frame.
     std::uint32_t tmp_uN = fp_uFrames - tmp_uDone;
-    for (const CSlide* tmp_pSlide : {&m_oFreqSlide, &m_oVolumeSlide, &m_oPanSlide})
+    for (const CSlide* tmp_pSlide : {&m_oMix.freqSlide, &m_oMix.volumeSlide, &m_oMix.panSlide})
       if (tmp_pSlide->active) tmp_uN = std::min(tmp_uN, tmp_pSlide->total - tmp_pSlide->done);
 
-    const float tmp_fVol0 = m_fVolume, tmp_fPan0 = m_fPan;
-    const double tmp_dStep = static_cast<double>(m_fFreq) / m_uOutRate;
-    AdvanceSlide(m_oFreqSlide, tmp_uN, m_fFreq);
-    AdvanceSlide(m_oVolumeSlide, tmp_uN, m_fVolume);
-    AdvanceSlide(m_oPanSlide, tmp_uN, m_fPan);
+    const float tmp_fVol0 = m_oMix.volume, tmp_fPan0 = m_oMix.pan;
+    const double tmp_dStep = static_cast<double>(m_oMix.freq) / m_uOutRate;
+    AdvanceSlide(m_oMix.freqSlide, tmp_uN, m_oMix.freq);
+    AdvanceSlide(m_oMix.volumeSlide, tmp_uN, m_oMix.volume);
+    AdvanceSlide(m_oMix.panSlide, tmp_uN, m_oMix.pan);
 
     const std::uint32_t tmp_uGot = Pull(fp_pScratch, tmp_uN, tmp_dStep);
     const float tmp_fGain0 = tmp_fVol0 / 100.0f * fp_fGlobal;
-    const float tmp_fGain1 = m_fVolume / 100.0f * fp_fGlobal;
+    const float tmp_fGain1 = m_oMix.volume / 100.0f * fp_fGlobal;
     const float tmp_fL0 = tmp_fGain0 * PanGainLeft(tmp_fPan0),
                 tmp_fR0 = tmp_fGain0 * PanGainRight(tmp_fPan0);
-    const float tmp_fL1 = tmp_fGain1 * PanGainLeft(m_fPan),
-                tmp_fR1 = tmp_fGain1 * PanGainRight(m_fPan);
+    const float tmp_fL1 = tmp_fGain1 * PanGainLeft(m_oMix.pan),
+                tmp_fR1 = tmp_fGain1 * PanGainRight(m_oMix.pan);
     const float tmp_fStepT = 1.0f / static_cast<float>(tmp_uN);
     float* tmp_pOut = fp_pMix + 2 * static_cast<std::size_t>(tmp_uDone);
     for (std::uint32_t i = 0; i < tmp_uGot; ++i) {
@@ -263,27 +399,17 @@ bool CVoice::Mix(float* fp_pMix, std::uint32_t fp_uFrames, float fp_fGlobal, flo
       m_fPeakL = std::max(m_fPeakL, std::fabs(tmp_fL));
       m_fPeakR = std::max(m_fPeakR, std::fabs(tmp_fR));
     }
-    m_uPlayed += tmp_uGot;
+    m_uBlockPlayed += tmp_uGot;
     if (tmp_uGot < tmp_uN) {
-      m_bEnded = true;
-      Stop();
-      return false;
+      m_bBlockEnded = true;
+      m_oMix.Stop();
+      return;
     }
-    if (m_bFadeStop && !m_oVolumeSlide.active) {
-      Stop();
-      return false;
+    if (m_oMix.fadeStop && !m_oMix.volumeSlide.active) {
+      m_oMix.Stop();
+      return;
     }
     tmp_uDone += tmp_uN;
-  }
-  return true;
-}
-
-void CVoice::EndBlock() {
-  if (m_eState == EVoiceState::Playing) {
-    m_uLevelL = ToLevel(m_fPeakL);
-    m_uLevelR = ToLevel(m_fPeakR);
-  } else {
-    m_uLevelL = m_uLevelR = 0;
   }
 }
 

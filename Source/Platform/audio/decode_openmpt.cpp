@@ -25,7 +25,9 @@ bool IsTrackerType(const char* fp_pszType) {
 class CModule final : public IModuleSource {
  public:
   CModule(openmpt_module* fp_pModule, std::uint32_t fp_uRate)
-      : m_pModule(fp_pModule), m_uRate(fp_uRate) {}
+      : m_pModule(fp_pModule),
+        m_uRate(fp_uRate),
+        m_uOrders(static_cast<std::uint32_t>(openmpt_module_get_num_orders(fp_pModule))) {}
   ~CModule() override { openmpt_module_destroy(m_pModule); }
 
   std::uint32_t Read(float* fp_pOut, std::uint32_t fp_uFrames) override {
@@ -37,16 +39,17 @@ class CModule final : public IModuleSource {
     openmpt_module_set_repeat_count(m_pModule, fp_bLoop ? -1 : 0);
   }
   bool SetPosition(std::uint32_t fp_uOrder, std::uint32_t fp_uRow) override {
-    if (fp_uOrder >= static_cast<std::uint32_t>(openmpt_module_get_num_orders(m_pModule)))
-      return false;
+    if (fp_uOrder >= m_uOrders) return false;
     openmpt_module_set_position_order_row(m_pModule, static_cast<std::int32_t>(fp_uOrder),
                                           static_cast<std::int32_t>(fp_uRow));
     return true;
   }
+  std::uint32_t Orders() const override { return m_uOrders; }
 
  private:
   openmpt_module* m_pModule;
   std::uint32_t m_uRate;
+  std::uint32_t m_uOrders;
 };
 
 }  // namespace

@@ -63,8 +63,12 @@ class CSndStream final : public ISource {
  public:
   static constexpr std::uint32_t kReadFrames = 1024;
 
-  CSndStream(std::unique_ptr<CRegion> fp_pRegion, SNDFILE* fp_pFile, int fp_iChannels)
-      : m_pRegion(std::move(fp_pRegion)), m_pFile(fp_pFile), m_iChannels(fp_iChannels) {
+  CSndStream(std::unique_ptr<CRegion> fp_pRegion, SNDFILE* fp_pFile, int fp_iChannels,
+             bool fp_bSeekable)
+      : m_pRegion(std::move(fp_pRegion)),
+        m_pFile(fp_pFile),
+        m_iChannels(fp_iChannels),
+        m_bSeekable(fp_bSeekable) {
     if (m_iChannels > 2) m_vTmp.resize(static_cast<std::size_t>(kReadFrames) * m_iChannels);
   }
   ~CSndStream() override { sf_close(m_pFile); }
@@ -96,11 +100,13 @@ class CSndStream final : public ISource {
   }
 
   bool Rewind() override { return sf_seek(m_pFile, 0, SEEK_SET) == 0; }
+  bool CanRewind() const override { return m_bSeekable; }
 
  private:
   std::unique_ptr<CRegion> m_pRegion;  // read by m_pFile; lives as long
   SNDFILE* m_pFile;
   int m_iChannels;
+  bool m_bSeekable;
   std::vector<float> m_vTmp;
 };
 
@@ -159,7 +165,8 @@ int OpenStream(std::unique_ptr<CRegion> fp_pRegion, std::unique_ptr<ISource>& fp
   }
   *fp_pRate = static_cast<std::uint32_t>(tmp_oInfo.samplerate);
   try {
-    fp_pOut = std::make_unique<CSndStream>(std::move(fp_pRegion), tmp_pFile, tmp_oInfo.channels);
+    fp_pOut = std::make_unique<CSndStream>(std::move(fp_pRegion), tmp_pFile, tmp_oInfo.channels,
+                                           tmp_oInfo.seekable != 0);
   } catch (const std::bad_alloc&) {
     sf_close(tmp_pFile);
     return BASS_ERROR_MEM;
