@@ -2,8 +2,6 @@
 // crash record written to "ehslog.txt".
 #include "cmorvane_ehs.h"
 
-#include <cstdio>
-
 #include "Platform/os/os.h"
 
 volatile std::int32_t g_iEHSCheckpointFile = 0;
@@ -33,22 +31,9 @@ const char* EHS_GetTypeName(int fp_iType) {
 const char* CEHSException::GetTypeName() const { return EHS_GetTypeName(type); }
 
 void CEHSException::WriteCrashRecord() const {
-  os::SYSTEMTIME tmp_Time;
-  os::GetLocalTime(&tmp_Time);
-  std::FILE* tmp_pFile = std::fopen("ehslog.txt", "a");
-  if (tmp_pFile == nullptr) return;
-  std::fprintf(tmp_pFile, "\n\n\n");
-  std::fprintf(tmp_pFile, "Date: %d.%d.%d\n", tmp_Time.wDay, tmp_Time.wMonth, tmp_Time.wYear);
-  std::fprintf(tmp_pFile, "Time: %d:%d\n", tmp_Time.wHour, tmp_Time.wMinute);
-  std::fprintf(tmp_pFile, "Exception type: %s\n", GetTypeName());
-  std::fprintf(tmp_pFile, "Exception code: %d\n", static_cast<int>(code));
-  std::fprintf(tmp_pFile, "Exception desc: %s\n", description.c_str());
-  std::fprintf(tmp_pFile, "File: %s\n", file.c_str());
-  std::fprintf(tmp_pFile, "Line: %d\n", line);
-  std::fprintf(tmp_pFile, "Last checkpoint:\n");
-  std::fprintf(tmp_pFile, "   FileID: %d\n", static_cast<int>(GetCheckpointFile()));
-  std::fprintf(tmp_pFile, "   Line:   %d\n", static_cast<int>(GetCheckpointLine()));
-  std::fclose(tmp_pFile);
+  const TEHSReport tmp_Report{type, code, description.c_str(), file.c_str(), line,
+                              GetCheckpointFile(), GetCheckpointLine()};
+  EHS_AppendCrashRecord(tmp_Report, false);
 }
 
 namespace {
@@ -91,13 +76,21 @@ void TranslatorThunk(std::uint32_t fp_uCode, const os::FaultInfo* fp_pInfo) {
 
 }  // namespace
 
+const char* EHS_FaultDescription(std::uint32_t fp_uCode) {
+  for (const TFaultName& tmp_rEntry : kFaultTable)
+    if (tmp_rEntry.code == fp_uCode) return tmp_rEntry.description;
+  return nullptr;
+}
+
 void TranslateFault(std::uint32_t fp_uCode, const void* /*fp_pInfo*/) {
-  for (const TFaultName& tmp_rEntry : kFaultTable) {
-    if (tmp_rEntry.code == fp_uCode) {
-      throw CEHSException(EHS_TYPE_WIN32, static_cast<std::int32_t>(fp_uCode),
-                          tmp_rEntry.description, "", 0);
-    }
+  const char* tmp_pszDescription = EHS_FaultDescription(fp_uCode);
+  if (tmp_pszDescription != nullptr) {
+    throw CEHSException(EHS_TYPE_WIN32, static_cast<std::int32_t>(fp_uCode), tmp_pszDescription,
+                        "", 0);
   }
 }
 
-void InstallFaultTranslator() { os::SetFaultTranslator(&TranslatorThunk); }
+void InstallFaultTranslator() {
+  os::SetFaultTranslator(&TranslatorThunk);
+  EHS_InstallLastResort();
+}

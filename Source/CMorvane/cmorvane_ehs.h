@@ -78,6 +78,42 @@ class CCheckpointKeeper {
     if (!(value)) M2D_THROW(EHS_TYPE_GENERAL, 0, "ZIZ Assertion failed.");    \
   } while (0)
 
+// The description of a fault code in the translation table, or null.
+const char* EHS_FaultDescription(std::uint32_t fp_uCode);
+
+// {==== Last resort ==========================================================
+// For failures that cannot reach the top-level handler: an exception that
+// leaves a destructor or another noexcept function (std::terminate), a fault
+// inside the fault handler, a fault handler stuck on the allocator's lock.
+// Writes the crash record to "ehslog.txt" and the fatal-error report and the
+// log's footer to "gamelog.txt" with plain system calls, formatting into
+// stack buffers (the heap may be what broke), then ends the process with
+// status 1. Only one thread writes; a fault inside the last resort itself
+// ends the process at once.
+[[noreturn]] void EHS_LastResort(int fp_iType, std::int32_t fp_iCode, const char* fp_pszDescription,
+                                 const char* fp_pszFile, int fp_iLine);
+// Installs the terminate handler and the fault handlers' last resort.
+void EHS_InstallLastResort();
+
+// The lines of the crash record and of the fatal-error report, written in one
+// go each without the heap; the top-level handler and the last resort share
+// them. fp_iCheckpointFile/Line is the checkpoint read when the failure was
+// caught (a translated fault is placed by it).
+struct TEHSReport {
+  int type;
+  std::int32_t code;
+  const char* description;
+  const char* file;
+  int line;
+  std::int32_t checkpointFile;
+  std::int32_t checkpointLine;
+};
+void EHS_AppendCrashRecord(const TEHSReport& fp_rReport, bool fp_bSafeTime);
+void EHS_AppendFatalReport(const TEHSReport& fp_rReport, const char* fp_pszScriptFunction);
+void EHS_AppendLogFooter();
+
+// }====
+
 // Turns a fault code into CEHSException (type 3) when the code is in the
 // table; returns for any other code.
 void TranslateFault(std::uint32_t fp_uCode, const void* fp_pInfo);

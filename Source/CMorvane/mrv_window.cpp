@@ -3,6 +3,8 @@
 // record and the fatal-error report, a plain string is logged, anything else
 // is "EXCEPTION OF UNKNOWN TYPE!"; then the engine is destroyed with its
 // fatal flag set, so the game's clean-up runs before the subsystems stop.
+// What cannot get here (an exception out of a destructor, a fault inside the
+// fault handler) ends in the last resort of cmorvane_ehs_lastresort.cpp.
 #include "mrv_window.h"
 
 #include <string>
@@ -39,26 +41,13 @@ void FatalShutdown() {
   }
 }
 
+// The crash record and the report are formatted without the heap: the fault
+// being reported may have come from a broken one.
 void ReportFatalError(const CEHSException& e) {
-  e.WriteCrashRecord();
-  CMorvane::LogAddBlankLines(2);
-  CMorvane::LogAddSeparator(3);
-  CMorvane::LogAddEntry("Fatal error!", LOG_KIND_SEVERE);
-  CMorvane::LogAddEntry(std::string("Error type: ") + e.GetTypeName(), LOG_KIND_SEVERE);
-  CMorvane::LogAddEntry("Error code: " + std::to_string(e.code), LOG_KIND_SEVERE);
-  CMorvane::LogAddEntry("Error desc: " + e.description, LOG_KIND_SEVERE);
-  CMorvane::LogAddEntry("Error location: ", LOG_KIND_SEVERE);
-  if (e.type != EHS_TYPE_WIN32) {
-    CMorvane::LogAddEntry("   File: " + e.file, LOG_KIND_SEVERE);
-    CMorvane::LogAddEntry("   Line: " + std::to_string(e.line), LOG_KIND_SEVERE);
-  } else {
-    CMorvane::LogAddEntry("   FileID: " + std::to_string(GetCheckpointFile()), LOG_KIND_SEVERE);
-    CMorvane::LogAddEntry("   Line: " + std::to_string(GetCheckpointLine()), LOG_KIND_SEVERE);
-  }
-  CMorvane::LogAddEntry(std::string("Last called Lua function name: ") + GetCurrentScriptFunction(),
-                        LOG_KIND_SEVERE);
-  CMorvane::LogAddSeparator(3);
-  CMorvane::LogAddBlankLines(2);
+  const TEHSReport tmp_Report{e.type, e.code, e.description.c_str(), e.file.c_str(), e.line,
+                              GetCheckpointFile(), GetCheckpointLine()};
+  EHS_AppendCrashRecord(tmp_Report, false);
+  EHS_AppendFatalReport(tmp_Report, GetCurrentScriptFunction());
 }
 
 }  // namespace

@@ -171,6 +171,38 @@ TEST_F(BlackBoxTest, CheckerReportsAMissingFileAndExitsOne) {
   EXPECT_TRUE(m2dtest::FileExists(Dir() + "/ehslog.txt"));
 }
 
+// Resources that fail to load after the catalogue was built reach the top
+// level with the engine's text, not a crash: the data file removed in between,
+// and a declared size the process cannot allocate (a sparse file of 1.5 GB
+// under an address-space limit of 1 GB).
+TEST_F(BlackBoxTest, ResourceDataThatCannotBeLoadedIsReportedAtTheTopLevel) {
+  {
+    WriteGoodData(Dir() + "/gone");
+    const ProcResult r = RunProcess({M2D_CRASHPROBE, "resgone"}, Dir() + "/gone", HeadlessEnv(), 20000);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<std::string> lines = ReadLines(Dir() + "/gone/gamelog.txt");
+    EXPECT_TRUE(ContainsLines(lines, {" !!!: Error type: General.", " !!!: Error code: 0",
+                                      " !!!: Error desc: Cannot read resource data. ID = XML_SETTINGS"}));
+    EXPECT_TRUE(ContainsLine(lines, "PROBE CLEANUP"));
+    EXPECT_TRUE(EndsWith(lines, kFooter));
+    EXPECT_TRUE(ContainsLine(ReadLines(Dir() + "/gone/ehslog.txt"),
+                             "Exception desc: Cannot read resource data. ID = XML_SETTINGS"));
+  }
+  if (m2dtest::kSanitized) GTEST_SKIP() << "the sanitizers need more address space than the limit";
+  const std::string dir = Dir() + "/huge";
+  WriteFile(dir + "/DATA/main.xml",
+            "<respack><r id=\"XML_HUGE\" typeid=\"XMLDATA\" filename=\"huge.dat\" tag=\"1\"/></respack>");
+  WriteFile(dir + "/DATA/huge.dat", "");
+  std::filesystem::resize_file(dir + "/DATA/huge.dat", 1536ull << 20);
+  const ProcResult r = RunProcess(
+      {"/bin/sh", "-c", "ulimit -v 1048576 && exec \"$0\" \"$1\"", BuildPath("m2dcheck"), dir}, dir, {},
+      20000);
+  EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+  const std::vector<std::string> lines = ReadLines(dir + "/gamelog.txt");
+  EXPECT_TRUE(ContainsLine(lines, " !!!: Error desc: Cannot create resource data buffer!"));
+  EXPECT_TRUE(EndsWith(lines, kFooter));
+}
+
 TEST_F(BlackBoxTest, CheckerUsage) {
   for (const std::vector<std::string>& tmp_vArgs :
        {std::vector<std::string>{Dir() + "/absent"}, {Dir(), Dir()}, {"--verbose"}}) {
@@ -259,5 +291,71 @@ TEST_F(BlackBoxTest, OtherExceptionsReachTheTopLevelHandlers) {
     RunProbe(dir, c);
     // Only an engine exception leaves a crash record.
     EXPECT_EQ(m2dtest::FileExists(dir + "/ehslog.txt"), std::string(c.mode) == "game");
+  }
+}
+
+// Failures the top-level handler cannot catch end in the last resort: the
+// crash record with the checkpoint, the fatal report and the log's footer are
+// written without the heap, and the process ends at once with status 1 (no
+// clean-up, no hang). heaplock leaves the fault handler waiting for an
+// allocator lock that is never released; its watchdog ends the wait.
+TEST_F(BlackBoxTest, FailuresOutsideTheTopLevelEndInTheLastResortRecord) {
+  if (m2dtest::kSanitized) GTEST_SKIP() << "faults on purpose";
+  struct LastResortCase {
+    const char* mode;
+    std::vector<std::string> record;  // crash record lines after the date and time
+    std::vector<std::string> location;  // the report's lines after "Error location: "
+  };
+  const std::vector<std::string> kAccessViolation = {
+      "Exception type: Win32.", "Exception code: -1073741819", "Exception desc: Access violation.",
+      "File: ", "Line: 0"};
+  const LastResortCase cases[] = {
+      {"dtorfault", kAccessViolation, {" !!!:    FileID: 999"}},
+      {"nestedfault", kAccessViolation, {" !!!:    FileID: 999"}},
+      {"heaplock", kAccessViolation, {" !!!:    FileID: 999"}},
+      {"noexceptthrow",
+       {"Exception type: Game.", "Exception code: 8",
+        "Exception desc: Thrown where nothing may be thrown!",
+        "File: tests/blackbox/crashprobe.cpp"},
+       {" !!!:    File: tests/blackbox/crashprobe.cpp"}},
+      {"terminate",
+       {"Exception type: Unknown.", "Exception code: 0",
+        "Exception desc: EXCEPTION OF UNKNOWN TYPE!", "File: ", "Line: 0"},
+       {" !!!:    File: ", " !!!:    Line: 0"}},
+  };
+  for (const LastResortCase& c : cases) {
+    SCOPED_TRACE(c.mode);
+    const std::string dir = Dir() + "/" + c.mode;
+    WriteFile(dir + "/keep", "");
+    const ProcResult r = RunProcess({M2D_CRASHPROBE, c.mode}, dir, HeadlessEnv(), 20000);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(r.out.find("result"), std::string::npos);
+    const size_t at = r.out.find("checkpoint ");
+    ASSERT_NE(at, std::string::npos);
+    const std::string cpLine = std::to_string(std::stoi(r.out.substr(at + 11)));
+
+    const std::vector<std::string> ehs = ReadLines(dir + "/ehslog.txt");
+    ASSERT_GE(ehs.size(), 5u);
+    EXPECT_TRUE(ehs[0].empty() && ehs[1].empty() && ehs[2].empty());
+    EXPECT_EQ(ehs[3].rfind("Date: ", 0), 0u);
+    EXPECT_TRUE(ContainsLines(ehs, c.record));
+    EXPECT_TRUE(ContainsLines(ehs, {"Last checkpoint:", "   FileID: 999", "   Line:   " + cpLine}));
+
+    const std::vector<std::string> lines = ReadLines(dir + "/gamelog.txt");
+    std::vector<std::string> report = {kSep3, " !!!: Fatal error!",
+                                       " !!!: Error type: " + c.record[0].substr(16),
+                                       " !!!: Error code: " + c.record[1].substr(16),
+                                       " !!!: Error desc: " + c.record[2].substr(16),
+                                       " !!!: Error location: "};
+    report.insert(report.end(), c.location.begin(), c.location.end());
+    EXPECT_TRUE(ContainsLines(lines, report));
+    if (c.location[0] == " !!!:    FileID: 999") {
+      EXPECT_TRUE(ContainsLines(lines, {" !!!:    FileID: 999", " !!!:    Line: " + cpLine}));
+    }
+    EXPECT_TRUE(ContainsLines(lines, {" !!!: Last called Lua function name: ", kSep3}));
+    EXPECT_TRUE(EndsWith(lines, kFooter));
+    // No orderly shut-down: the state it would run on is not to be trusted.
+    EXPECT_FALSE(ContainsLine(lines, "PROBE CLEANUP"));
   }
 }

@@ -438,3 +438,72 @@ TEST_F(GameE2ETest, ExitEndsTheGameAtOnce) {
   EXPECT_EQ(r.highscoreLoads, 2);
   EXPECT_FALSE(m2dtest::FileExists(BestPath(dir)));
 }
+
+// Files the game cannot write, each in its own run of one whole game with a
+// screenshot: a log that cannot be opened (a folder in its place) and a
+// screenshot that cannot be written (a full disk: the file is /dev/full) cost
+// only themselves, the game plays on and keeps the new best result; a best
+// result that cannot be written (its temporary file on the full disk) ends the
+// game with "Can't writing file vths.dat!" in the fatal report and leaves the
+// old best result as it was.
+TEST_F(GameE2ETest, FilesThatCannotBeWrittenLoseNothingElse) {
+  struct SCase {
+    const char* name;
+    const char* blocked;  // the path made unwritable, under the game's folder
+    bool isFolder;        // a folder in its place (else a link to /dev/full)
+    bool saves;           // the new best result reaches DATA/vths.dat
+  };
+  const SCase cases[] = {{"log", "gamelog.txt", true, true},
+                         {"screenshot", "screenshot1.bmp", false, true},
+                         {"best result", "DATA/vths.dat.new", false, false}};
+  const std::string kOld = BestResultBytes("Old", 999.0f);
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = GameDir(std::string("game ") + c.name);
+    m2dtest::WriteFile(BestPath(dir), kOld);
+    if (c.isFolder) {
+      m2dtest::WriteFile(dir + "/" + c.blocked + "/keep", "");
+    } else {
+      fs::create_symlink("/dev/full", dir + "/" + c.blocked);
+    }
+    BoardDealer dealer(kSeed);
+    const Board board = dealer.Deal(kSize, kSize);
+    ReplayWriter w(kFrameMs, kSeed);
+    w.Wait(kSettleFrames);
+    w.Screenshot();
+    const long dealt = StartBoard(w);
+    const long done = PlayTiles(w, board, 1, board.Count(), 1);
+    EnterName(w, "Ann");
+    w.Wait(20);
+    ASSERT_TRUE(w.Save(dir + "/game.m2dreplay"));
+    const ProcResult r = m2dtest::RunProcess({m2dtest::BuildPath("vantrel")}, dir,
+                                             {{"M2D_HEADLESS", "1"},
+                                              {"M2D_REPLAY", dir + "/game.m2dreplay"},
+                                              {"M2D_RECORD", "\x01unset"},
+                                              {"SDL_AUDIODRIVER", "dummy"}},
+                                             90000);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<std::string> log = m2dtest::ReadLines(dir + "/gamelog.txt");
+    if (c.saves) {
+      EXPECT_EQ(ReadFile(BestPath(dir)), BestResultBytes("Ann", PlayedTime(done - dealt)));
+      EXPECT_FALSE(m2dtest::FileExists(dir + "/ehslog.txt"));
+      for (const std::string& l : log) EXPECT_NE(l.rfind(" !!!:", 0), 0u) << l;
+    } else {
+      EXPECT_EQ(ReadFile(BestPath(dir)), kOld);
+      EXPECT_TRUE(m2dtest::FileExists(dir + "/ehslog.txt"));
+      EXPECT_FALSE(fs::exists(fs::symlink_status(dir + "/" + c.blocked)));
+      const std::vector<std::string> report = {" !!!: Fatal error!", " !!!: Error type: Game.",
+                                               " !!!: Error code: 0",
+                                               " !!!: Error desc: Can't writing file vths.dat!"};
+      EXPECT_TRUE(std::search(log.begin(), log.end(), report.begin(), report.end()) != log.end());
+    }
+    if (c.isFolder) {
+      EXPECT_TRUE(log.empty());
+    } else {
+      EXPECT_NE(std::find(log.begin(), log.end(), "   +: Screenshot saved."), log.end());
+      EXPECT_TRUE(log.size() >= kFooter.size() &&
+                  std::equal(kFooter.begin(), kFooter.end(), log.end() - static_cast<long>(kFooter.size())));
+    }
+  }
+}

@@ -11,6 +11,7 @@
 // os_replay.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -216,6 +217,36 @@ struct UnknownFault {
 void SetFaultTranslator(FaultTranslator fp_pTranslator);
 // The fault code a signal maps to (0 when it maps to none). Exposed for tests.
 std::uint32_t FaultCodeForSignal(int fp_iSignal, int fp_iSignalCode, void* fp_pAddress);
+
+// The last resort, for a fault that cannot be thrown: a second fault while the
+// handler of a first one still runs on the same thread (inside the allocation
+// of the exception, say), or a handler that does not get its exception built
+// within kFaultWatchdogSeconds (the heap's lock held by the code that
+// faulted). It is called in signal context with the fault's code, so it may
+// use only async-signal-safe calls (the Safe* functions below) and must not
+// return; if it does, the process ends with _exit(1).
+using FaultLastResort = void (*)(std::uint32_t fp_uCode);
+void SetFaultLastResort(FaultLastResort fp_pLastResort);
+constexpr unsigned kFaultWatchdogSeconds = 2;
+
+// Async-signal-safe file output for the last resort: no stdio, no heap.
+// SafeOpenForAppend returns -1 when the file cannot be opened (created if
+// absent); SafeWrite writes everything or gives up on the first error.
+int SafeOpenForAppend(const char* fp_pszPath);
+void SafeWrite(int fp_iFile, const char* fp_pData, std::size_t fp_uSize);
+void SafeClose(int fp_iFile);
+// The local time without the time-zone machinery (which locks and
+// allocates): the clock plus the offset from UTC read when the fault
+// handlers were installed.
+void SafeLocalTime(SYSTEMTIME* fp_pTime);
+// Stops a running watchdog (the last resort is already under way).
+void SafeStopFaultWatchdog();
+// Ends the process at once: no destructors, no atexit handlers, no flushing.
+[[noreturn]] void SafeExit(int fp_iStatus);
+// The calling thread's id, for telling a re-entry from another thread's call.
+long SafeThreadId();
+// Blocks the calling thread for good (another thread is ending the process).
+[[noreturn]] void SafeWaitForever();
 
 // }====
 
