@@ -324,6 +324,25 @@ void RecordLine(const char* fp_pszKeyword, const std::string& fp_strRest) {
 
 long CurrentFrame() { return g_iFrame; }
 
+void ResetForTests() {
+  if (g_pRecordFile != nullptr) std::fclose(g_pRecordFile);
+  g_pRecordFile = nullptr;
+  g_vRecTime.clear();
+  g_vRecTick.clear();
+  g_strRecMessages.clear();
+  g_strRecOther.clear();
+  g_vFrames.clear();
+  g_bReplayFailed = false;
+  g_uTimeIndex = 0;
+  g_uTickIndex = 0;
+  g_uLastTime = 0;
+  g_uLastTick = 0;
+  g_bQuitPosted = false;
+  g_iFrame = 0;
+  g_eMode = Mode::Off;
+  g_bModeChosen = false;
+}
+
 }  // namespace os::replay
 
 namespace os::detail {

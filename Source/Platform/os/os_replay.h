@@ -78,4 +78,9 @@ void RecordLine(const char* fp_pszKeyword, const std::string& fp_strRest);
 // Index of the current frame (0 before the first).
 long CurrentFrame();
 
+// Forgets the mode, the frames read and any recording (closing its file
+// unfinished), so the next GetMode looks at the environment again. For
+// programs that replay many sessions in one process (the fuzz targets).
+void ResetForTests();
+
 }  // namespace os::replay

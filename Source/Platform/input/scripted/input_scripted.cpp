@@ -232,6 +232,8 @@ void SetEventDiscarder(void (*fp_pDiscard)()) {
   g_pDiscard = fp_pDiscard;
 }
 
+void ResetForTests() { g_Input = SReplayInput{}; }
+
 bool GetCursorClientPos(HWND fp_hWnd, POINT* fp_pPoint) {
   os::RECT tmp_Rect;
   if (fp_pPoint == nullptr || fp_hWnd == nullptr || !os::GetClientRect(fp_hWnd, &tmp_Rect)) {

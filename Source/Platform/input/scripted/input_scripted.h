@@ -16,4 +16,8 @@ void SetEventDiscarder(void (*fp_pDiscard)());
 // The cursor of the replay, in client coordinates. False for an unknown window.
 bool GetCursorClientPos(HWND fp_hWnd, POINT* fp_pPoint);
 
+// Forgets the input the replay has given so far (for programs that replay
+// many sessions in one process, after os::replay::ResetForTests).
+void ResetForTests();
+
 }  // namespace input::scripted

@@ -1,0 +1,6 @@
+// Fuzz target: font descriptions through the resource loader of type FONT.
+#include "fuzz_loader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* fp_pData, std::size_t fp_uSize) {
+  return m2dfuzz::RunLoaderInput("FONT", m2dfuzz::kGraphics, fp_pData, fp_uSize);
+}

@@ -1,0 +1,1 @@
+<playlist id="PL_B" tag="x"></playlist>
