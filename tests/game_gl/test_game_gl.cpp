@@ -123,15 +123,88 @@ int CountNearWhite(const SShot& s, Point fp_Corner, int x0, int x1, int y0, int 
   return tmp_iCount;
 }
 
-class GameGLTest : public m2dtest::TempDirTest {};
+// The settings' band colours and the tile art's grey where tiles are sampled.
+struct SBandColours {
+  std::map<int, std::vector<float>> bands;
+  float shade = 0.0f;
+};
+
+SBandColours ReadBandColours(const std::string& fp_strData) {
+  SBandColours c;
+  const std::string tmp_strVars = m2dtest::ReadFile(fp_strData + "/vantrel.var");
+  for (int b = 1; b <= 3; ++b)
+    for (const char* ch : {"r", "g", "b"})
+      c.bands[b].push_back(SettingOf(tmp_strVars, "color" + std::to_string(b) + ch));
+  const SArt tile = ReadPNG(fp_strData + "/tile.png");
+  if (tile.width == 0) return c;
+  // The tile art's grey at the sample spot, averaged over the texels the
+  // shrunk texture blends there.
+  const float u = (static_cast<float>(kBodySpot.x) + 0.5f) / 88.0f * static_cast<float>(tile.width);
+  const float v = (static_cast<float>(kBodySpot.y) + 0.5f) / 88.0f * static_cast<float>(tile.height);
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) c.shade += tile.At(static_cast<int>(u) + dx, static_cast<int>(v) + dy)[0];
+  c.shade /= 9.0f * 255.0f;
+  return c;
+}
+
+// Every tile above fp_iCleared in its band's colour with its number drawn;
+// the cleared ones show the dark board.
+void ExpectTilesDrawn(const SShot& shot, const Board& board, int fp_iCleared, const SBandColours& fp_Colours) {
+  ASSERT_GT(fp_Colours.shade, 0.0f);
+  for (int n = 1; n <= board.Count(); ++n) {
+    SCOPED_TRACE("tile " + std::to_string(n));
+    const Point c = kBoard.CellCorner(board.Where(n));
+    const SRGB tmp_Got = shot.At(c.x + kBodySpot.x, c.y + kBodySpot.y);
+    const int tmp_iWhite = CountNearWhite(shot, c, kNumberLeft, kNumberRight, kNumberTop, kNumberBottom);
+    if (n <= fp_iCleared) {
+      // Cleared: the dark board shows through, nothing drawn on it.
+      EXPECT_LT(std::max({tmp_Got.r, tmp_Got.g, tmp_Got.b}), 48);
+      EXPECT_EQ(tmp_iWhite, 0);
+      continue;
+    }
+    const int band = n <= 8 ? 1 : n <= 16 ? 2 : 3;
+    const std::vector<float>& k = fp_Colours.bands.at(band);
+    auto Channel = [&](float fp_f) { return static_cast<int>(fp_f * fp_Colours.shade * 255.0f + 0.5f); };
+    EXPECT_TRUE(Near(tmp_Got, {Channel(k[0]), Channel(k[1]), Channel(k[2])}, 8)) << "band " << band;
+    EXPECT_GE(tmp_iWhite, 40) << "no number drawn";
+    const int tmp_iLeft = CountNearWhite(shot, c, kSecondDigitLeft, kSecondDigitRight, kNumberTop, kNumberBottom);
+    if (n < 10)
+      EXPECT_EQ(tmp_iLeft, 0) << "a one-digit number starts further right";
+    else
+      EXPECT_GT(tmp_iLeft, 0) << "a two-digit number starts further left";
+  }
+}
+
+class GameGLTest : public m2dtest::TempDirTest {
+ protected:
+  // A fresh copy of the game's data in a folder of its own; returns the folder.
+  std::string GameDir() {
+    const std::string dir = Dir() + "/game";
+    fs::create_directories(dir);
+    fs::copy(M2D_GAME_DATA_DIR, dir + "/DATA", fs::copy_options::recursive);
+    fs::remove(dir + "/DATA/vths.dat");
+    return dir;
+  }
+  // Runs the game full screen on the OpenGL device under the offscreen driver.
+  static m2dtest::ProcResult RunGame(const std::string& dir, const std::string& fp_strReplay) {
+    return m2dtest::RunProcess({m2dtest::BuildPath("vantrel")}, dir,
+                               {{"SDL_VIDEODRIVER", "offscreen"},
+                                {"SDL_AUDIODRIVER", "dummy"},
+                                {"M2D_HEADLESS", "\x01unset"},
+                                {"M2D_RECORD", "\x01unset"},
+                                {"M2D_REPLAY", fp_strReplay}},
+                               150000);
+  }
+  static bool NoContext(const std::string& dir, const std::string& fp_strLog) {
+    return !m2dtest::FileExists(dir + "/screenshot1.bmp") &&
+           fp_strLog.find("Error desc: Cannot get videoadapter identifier") != std::string::npos;
+  }
+};
 
 }  // namespace
 
 TEST_F(GameGLTest, TheBoardIsDrawnInItsBandsWithNumbersAndTheCursorOnTop) {
-  const std::string dir = Dir() + "/game";
-  fs::create_directories(dir);
-  fs::copy(M2D_GAME_DATA_DIR, dir + "/DATA", fs::copy_options::recursive);
-  fs::remove(dir + "/DATA/vths.dat");
+  const std::string dir = GameDir();
 
   BoardDealer dealer(kSeed);
   const Board board = dealer.Deal(kSize, kSize);
@@ -149,18 +222,10 @@ TEST_F(GameGLTest, TheBoardIsDrawnInItsBandsWithNumbersAndTheCursorOnTop) {
   w.Wait(2);
   ASSERT_TRUE(w.Save(dir + "/shot.m2dreplay"));
 
-  const m2dtest::ProcResult r = m2dtest::RunProcess(
-      {m2dtest::BuildPath("vantrel")}, dir,
-      {{"SDL_VIDEODRIVER", "offscreen"},
-       {"SDL_AUDIODRIVER", "dummy"},
-       {"M2D_HEADLESS", "\x01unset"},
-       {"M2D_RECORD", "\x01unset"},
-       {"M2D_REPLAY", dir + "/shot.m2dreplay"}},
-      150000);
+  const m2dtest::ProcResult r = RunGame(dir, dir + "/shot.m2dreplay");
   ASSERT_FALSE(r.timedOut);
   const std::string tmp_strLog = m2dtest::ReadFile(dir + "/gamelog.txt");
-  if (!m2dtest::FileExists(dir + "/screenshot1.bmp") &&
-      tmp_strLog.find("Error desc: Cannot get videoadapter identifier") != std::string::npos)
+  if (NoContext(dir, tmp_strLog))
     GTEST_SKIP() << "no OpenGL 3.3 context here: the device's adapter probe failed";
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(tmp_strLog.find(" !!!:"), std::string::npos) << tmp_strLog;
@@ -168,48 +233,10 @@ TEST_F(GameGLTest, TheBoardIsDrawnInItsBandsWithNumbersAndTheCursorOnTop) {
   ASSERT_EQ(shot.width, 800);
   ASSERT_EQ(shot.height, 600);
 
-  const std::string tmp_strVars = m2dtest::ReadFile(dir + "/DATA/vantrel.var");
-  std::map<int, std::vector<float>> tmp_mBands;
-  for (int b = 1; b <= 3; ++b)
-    for (const char* c : {"r", "g", "b"})
-      tmp_mBands[b].push_back(SettingOf(tmp_strVars, "color" + std::to_string(b) + c));
-  const SArt tile = ReadPNG(dir + "/DATA/tile.png");
+  ExpectTilesDrawn(shot, board, 2, ReadBandColours(dir + "/DATA"));
   const SArt cursor = ReadPNG(dir + "/DATA/cursor.png");
-  ASSERT_GT(tile.width, 0);
   ASSERT_EQ(cursor.width, 32);
   ASSERT_EQ(cursor.height, 32);
-
-  // The tile art's grey at the sample spot, averaged over the texels the
-  // shrunk texture blends there.
-  const float u = (static_cast<float>(kBodySpot.x) + 0.5f) / 88.0f * static_cast<float>(tile.width);
-  const float v = (static_cast<float>(kBodySpot.y) + 0.5f) / 88.0f * static_cast<float>(tile.height);
-  float tmp_fShade = 0.0f;
-  for (int dy = -1; dy <= 1; ++dy)
-    for (int dx = -1; dx <= 1; ++dx) tmp_fShade += tile.At(static_cast<int>(u) + dx, static_cast<int>(v) + dy)[0];
-  tmp_fShade /= 9.0f * 255.0f;
-
-  for (int n = 1; n <= board.Count(); ++n) {
-    SCOPED_TRACE("tile " + std::to_string(n));
-    const Point c = kBoard.CellCorner(board.Where(n));
-    const SRGB tmp_Got = shot.At(c.x + kBodySpot.x, c.y + kBodySpot.y);
-    const int tmp_iWhite = CountNearWhite(shot, c, kNumberLeft, kNumberRight, kNumberTop, kNumberBottom);
-    if (n <= 2) {
-      // Cleared: the dark board shows through, nothing drawn on it.
-      EXPECT_LT(std::max({tmp_Got.r, tmp_Got.g, tmp_Got.b}), 48);
-      EXPECT_EQ(tmp_iWhite, 0);
-      continue;
-    }
-    const int band = n <= 8 ? 1 : n <= 16 ? 2 : 3;
-    const std::vector<float>& k = tmp_mBands[band];
-    auto Channel = [&](float fp_f) { return static_cast<int>(fp_f * tmp_fShade * 255.0f + 0.5f); };
-    EXPECT_TRUE(Near(tmp_Got, {Channel(k[0]), Channel(k[1]), Channel(k[2])}, 8)) << "band " << band;
-    EXPECT_GE(tmp_iWhite, 40) << "no number drawn";
-    const int tmp_iLeft = CountNearWhite(shot, c, kSecondDigitLeft, kSecondDigitRight, kNumberTop, kNumberBottom);
-    if (n < 10)
-      EXPECT_EQ(tmp_iLeft, 0) << "a one-digit number starts further right";
-    else
-      EXPECT_GT(tmp_iLeft, 0) << "a two-digit number starts further left";
-  }
 
   // The cursor over tile 3: its art's opaque white and dark outline texels
   // appear as they are, not covered by the tile drawn before it.
@@ -230,4 +257,51 @@ TEST_F(GameGLTest, TheBoardIsDrawnInItsBandsWithNumbersAndTheCursorOnTop) {
   EXPECT_GE(tmp_iWhiteSeen, 20);
   EXPECT_GE(tmp_iInkSeen, 10);
   EXPECT_EQ(tmp_iWrong, 0) << "cursor pixels not as drawn, first " << tmp_strFirstWrong;
+}
+
+// Minimising the full-screen game loses the device: while minimised the game
+// waits, and once restored the engine resets the device, which keeps the
+// managed textures; the board is drawn again as before, and the game goes on
+// to take its clicks.
+TEST_F(GameGLTest, ADeviceLostOnMinimiseIsResetAndTheBoardDrawnAgain) {
+  const std::string dir = GameDir();
+  BoardDealer dealer(kSeed);
+  const Board board = dealer.Deal(kSize, kSize);
+  ReplayWriter w(kFrameMs, kSeed);
+  w.Wait(10);
+  w.Click(kStart);
+  w.Wait(2);
+  w.Click(kBoard.CellCentre(board.Where(1)));
+  w.Wait(2);
+  w.Minimize();
+  w.Wait(10);
+  w.Restore();
+  w.Wait(5);
+  // Input goes on after the reset: the next tile is taken.
+  w.Click(kBoard.CellCentre(board.Where(2)));
+  w.MoveTo({kStart.x, 560});  // off the board
+  w.Wait(2);
+  w.Screenshot();
+  w.Wait(2);
+  ASSERT_TRUE(w.Save(dir + "/lost.m2dreplay"));
+
+  const m2dtest::ProcResult r = RunGame(dir, dir + "/lost.m2dreplay");
+  ASSERT_FALSE(r.timedOut);
+  const std::string tmp_strLog = m2dtest::ReadFile(dir + "/gamelog.txt");
+  if (NoContext(dir, tmp_strLog))
+    GTEST_SKIP() << "no OpenGL 3.3 context here: the device's adapter probe failed";
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(tmp_strLog.find(" !!!:"), std::string::npos) << tmp_strLog;
+  // The reset ran once and succeeded.
+  const size_t tmp_uReset = tmp_strLog.find("D3DDevice is lost. Trying to reset...");
+  ASSERT_NE(tmp_uReset, std::string::npos) << tmp_strLog;
+  EXPECT_EQ(tmp_strLog.find("D3DDevice is lost. Trying to reset...", tmp_uReset + 1), std::string::npos);
+  const size_t tmp_uNext = tmp_strLog.find('\n', tmp_uReset);
+  ASSERT_NE(tmp_uNext, std::string::npos);
+  EXPECT_NE(tmp_strLog.substr(tmp_uNext, 200).find("Done."), std::string::npos) << tmp_strLog.substr(tmp_uReset, 300);
+
+  const SShot shot = ReadBMP(dir + "/screenshot1.bmp");
+  ASSERT_EQ(shot.width, 800);
+  ASSERT_EQ(shot.height, 600);
+  ExpectTilesDrawn(shot, board, 2, ReadBandColours(dir + "/DATA"));
 }

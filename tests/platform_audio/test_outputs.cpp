@@ -1,9 +1,12 @@
 // The real outputs: the silent device keeps real time, SDL's dummy driver
 // plays, an unusable driver fails so the caller can fall back to the silent
-// device, and SDL's disk driver writes what was played to a file we read.
+// device, SDL's disk driver writes what was played to a file we read, and a
+// device lost while playing leaves the output running as the silent one.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -127,3 +130,88 @@ TEST_F(OutputTest, DiskDriverWritesThePlayedSound) {
   // 0.3 s of a 441 Hz sine: 264 sign changes, around silence.
   EXPECT_NEAR(Crossings(tmp_vFrames, 1), 264, 6);
 }
+
+// A device that goes away: SDL's disk driver loses its device when a write
+// fails, at once on a full disk, or mid-play once its file reaches the
+// process's file-size limit. The output must go on as the silent device
+// does: the sound that was playing ends on time, a fade finishes, the
+// output can be paused (no time passes) and started again.
+struct SLostDeviceCase {
+  const char* name;
+  bool fullDisk;         // the driver writes to /dev/full: lost before it starts
+  double secondsBefore;  // else: seconds of output the file-size limit lets through
+};
+
+void PrintTo(const SLostDeviceCase& fp_oCase, std::ostream* fp_pOut) {
+  *fp_pOut << fp_oCase.name;
+}
+
+class LostDeviceTest : public OutputTest, public ::testing::WithParamInterface<SLostDeviceCase> {
+ protected:
+  void TearDown() override {
+    OutputTest::TearDown();  // the device is closed before the limit goes
+    if (m_bLimited) {
+      ::setrlimit(RLIMIT_FSIZE, &m_oOldLimit);
+      ::signal(SIGXFSZ, SIG_DFL);
+    }
+  }
+  void LimitFileSize(rlim_t fp_uBytes) {
+    // Past the limit a write fails with EFBIG instead of raising SIGXFSZ.
+    ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &m_oOldLimit), 0);
+    rlimit tmp_oLimit = m_oOldLimit;
+    tmp_oLimit.rlim_cur = fp_uBytes;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tmp_oLimit), 0);
+    m_bLimited = true;
+  }
+
+ private:
+  bool m_bLimited = false;
+  rlimit m_oOldLimit{};
+};
+
+TEST_P(LostDeviceTest, OutputCarriesOnSilentlyInRealTime) {
+  const SLostDeviceCase& tmp_oCase = GetParam();
+  const std::string tmp_strOut = tmp_oCase.fullDisk ? "/dev/full" : Dir() + "/played.raw";
+  ::setenv("SDL_AUDIODRIVER", "disk", 1);
+  ::setenv("SDL_DISKAUDIOFILE", tmp_strOut.c_str(), 1);
+  ASSERT_TRUE(BASS_Init(BASS_DEVICE_DEFAULT, kRate, BASS_DEVICE_KEEPVOLUME, nullptr))
+      << BASS_ErrorGetCode();
+  // The device writes (silence while paused) from the moment it is open.
+  const HSAMPLE tmp_hSample = LoadSine(1.0f);
+  const HSTREAM tmp_hStream = LoadSineStream(0.1f);
+  ASSERT_NE(tmp_hSample, 0u);
+  const auto tmp_uLimit = static_cast<rlim_t>(tmp_oCase.secondsBefore * kRate) * 8;
+  if (!tmp_oCase.fullDisk) LimitFileSize(tmp_uLimit);
+  ASSERT_TRUE(BASS_Start()) << BASS_ErrorGetCode();
+  const HCHANNEL tmp_hChannel = BASS_SamplePlayEx(tmp_hSample, 0, -1, -1, -101, 0);
+  ASSERT_NE(tmp_hChannel, 0u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(BASS_ChannelIsActive(tmp_hChannel), BASS_ACTIVE_PLAYING);
+  const double tmp_dSample = SecondsUntilStopped(tmp_hChannel);
+  EXPECT_GT(tmp_dSample, 0.75);
+  EXPECT_LT(tmp_dSample, 1.6);
+  if (!tmp_oCase.fullDisk) {
+    // The device did go: its file stopped at the limit.
+    EXPECT_LE(m2dtest::ReadFile(tmp_strOut).size(), tmp_uLimit);
+  }
+
+  ASSERT_NE(tmp_hStream, 0u);
+  ASSERT_TRUE(BASS_StreamPlay(tmp_hStream, 1, BASS_PLAY_LOOP));
+  ASSERT_TRUE(BASS_ChannelSlideAttributes(tmp_hStream, -1, BASS_VOLUME_FADESTOP, -101, 300));
+  const double tmp_dFade = SecondsUntilStopped(tmp_hStream);
+  EXPECT_GT(tmp_dFade, 0.2);
+  EXPECT_LT(tmp_dFade, 1.5);
+
+  ASSERT_TRUE(BASS_StreamPlay(tmp_hStream, 1, 0));
+  ASSERT_TRUE(BASS_Pause());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(BASS_ChannelIsActive(tmp_hStream), BASS_ACTIVE_PLAYING);
+  ASSERT_TRUE(BASS_Start()) << BASS_ErrorGetCode();
+  EXPECT_LT(SecondsUntilStopped(tmp_hStream), 1.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, LostDeviceTest,
+                         ::testing::Values(SLostDeviceCase{"FullDisk", true, 0.0},
+                                           SLostDeviceCase{"FileSizeLimit", false, 0.35}),
+                         [](const auto& fp_oInfo) { return std::string(fp_oInfo.param.name); });

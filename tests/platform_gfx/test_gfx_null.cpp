@@ -298,6 +298,14 @@ TEST_F(NullDeviceTest, MinimisingTheFullScreenWindowLosesTheDeviceUntilReset) {
   EXPECT_EQ(device_->Reset(&p), D3D_OK);
   EXPECT_EQ(device_->TestCooperativeLevel(), D3D_OK);
   EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+
+  // Minimised and restored with no call in between (the engine skips its
+  // check while its window is inactive): the device still needs a reset.
+  os::ShowWindow(window_, os::SW_MINIMIZE);
+  os::ShowWindow(window_, os::SW_RESTORE);
+  EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+  EXPECT_EQ(device_->Reset(&p), D3D_OK);
+  EXPECT_EQ(device_->TestCooperativeLevel(), D3D_OK);
 }
 
 TEST_F(NullDeviceTest, AWindowedDeviceIsNotLostByMinimising) {

@@ -88,6 +88,8 @@ void ReplayWriter::EmitFrame() {
     text_ += '\n';
     writtenKeys_ = keys_;
   }
+  text_ += messages_;
+  messages_.clear();
 }
 
 void ReplayWriter::Wait(long fp_iFrames) {
@@ -152,6 +154,19 @@ void ReplayWriter::Type(std::string_view fp_Text, int fp_iPauseFrames) {
     Tap(k.code, k.shift);
     Wait(fp_iPauseFrames);
   }
+}
+
+long ReplayWriter::Message(std::uint32_t fp_uMsg, std::uint64_t fp_uWParam,
+                           std::int64_t fp_iLParam) {
+  messages_ += "msg ";
+  messages_ += std::to_string(fp_uMsg);
+  messages_ += ' ';
+  messages_ += std::to_string(fp_uWParam);
+  messages_ += ' ';
+  messages_ += std::to_string(fp_iLParam);
+  messages_ += '\n';
+  EmitFrame();
+  return frames_;
 }
 
 bool ReplayWriter::Save(const std::string& fp_strPath) const {

@@ -18,6 +18,12 @@ inline constexpr int kKeyLeftShift = 42;
 inline constexpr int kKeyF2 = 0x3C;
 inline constexpr int kKeyF9 = 0x43;
 
+// The activation message and its wParam: the state in the low word, the
+// minimised flag in the high word.
+inline constexpr std::uint32_t kMsgActivate = 0x0006;
+inline constexpr std::uint64_t kActivateActive = 1;
+inline constexpr std::uint64_t kActivateMinimized = 0x10000;
+
 struct Point {
   int x = 0;
   int y = 0;
@@ -66,6 +72,14 @@ class ReplayWriter {
   // F9: the game saves screenshot<N>.bmp of that frame.
   void Screenshot() { Tap(kKeyF9); }
 
+  // One frame that delivers a system message to the game's window (as the
+  // window's own events would); returns its index.
+  long Message(std::uint32_t fp_uMsg, std::uint64_t fp_uWParam, std::int64_t fp_iLParam);
+  // The window minimised (it goes inactive; a full-screen device is lost
+  // until it comes back), then restored and active again.
+  long Minimize() { return Message(kMsgActivate, kActivateMinimized, 0); }
+  long Restore() { return Message(kMsgActivate, kActivateActive, 0); }
+
   const std::string& Text() const { return text_; }
   bool Save(const std::string& fp_strPath) const;
 
@@ -86,6 +100,7 @@ class ReplayWriter {
   Point writtenCursor_{-1, -1};
   bool writtenButton_ = false;
   std::vector<int> writtenKeys_;
+  std::string messages_;  // "msg" lines of the next frame
 };
 
 // {==== Boards ===============================================================

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -60,7 +63,12 @@ void FillIdentityGamma(D3DGAMMARAMP* fp_pRamp) {
 
 CDeviceBase::CDeviceBase(IDirect3D8* fp_pParent, HWND fp_hWindow, const D3DPRESENT_PARAMETERS& fp_rParams,
                          const SDeviceConfig& fp_rConfig)
-    : parent_(fp_pParent), window_(fp_hWindow), params_(fp_rParams), config_(fp_rConfig) {
+    : parent_(fp_pParent),
+      window_(fp_hWindow),
+      params_(fp_rParams),
+      config_(fp_rConfig),
+      minimizeSeen_(os::MinimizeCount(fp_hWindow)) {
+  if (const char* tmp_pszStats = std::getenv("M2D_GFX_STATS")) statsPath_ = tmp_pszStats;
   if (parent_ != nullptr) parent_->AddRef();
   ResetStates();
 }
@@ -277,7 +285,16 @@ void CDeviceBase::Trace(ECall fp_eCall, HRESULT fp_hr, DWORD fp_a, DWORD fp_b, D
 
 bool CDeviceBase::WindowLosesDevice() {
   if (forcedLoss_) return true;
-  return !params_.Windowed && os::IsMinimized(window_);
+  if (params_.Windowed) return false;
+  // Full screen, the device is lost the moment its window is minimised and
+  // stays so until reset, even when nothing asked while it was (the engine
+  // skips its device check while its window is inactive).
+  const std::uint32_t tmp_uCount = os::MinimizeCount(window_);
+  if (tmp_uCount != minimizeSeen_) {
+    minimizeSeen_ = tmp_uCount;
+    lost_ = true;
+  }
+  return os::IsMinimized(window_);
 }
 
 HRESULT CDeviceBase::TestCooperativeLevel() {
@@ -318,6 +335,7 @@ HRESULT CDeviceBase::Reset(D3DPRESENT_PARAMETERS* fp_pParams) {
     fp_pParams->BackBufferCount = params_.BackBufferCount;
     ResetStates();
     tmp_hr = BackendReset();
+    minimizeSeen_ = os::MinimizeCount(window_);
   }
   // A failed reset leaves the device lost; a successful one restores it.
   lost_ = tmp_hr != D3D_OK;
@@ -325,6 +343,20 @@ HRESULT CDeviceBase::Reset(D3DPRESENT_PARAMETERS* fp_pParams) {
   Trace(ECall::Reset, tmp_hr, tmp_rShown.BackBufferWidth, tmp_rShown.BackBufferHeight,
         static_cast<DWORD>(tmp_rShown.BackBufferFormat), static_cast<DWORD>(tmp_rShown.Windowed));
   return tmp_hr;
+}
+
+void CDeviceBase::WriteStats() {
+  const std::int64_t tmp_iNow = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::steady_clock::now().time_since_epoch())
+                                    .count();
+  if (statsLastMs_ >= 0 && tmp_iNow - statsLastMs_ < 500) return;
+  statsLastMs_ = tmp_iNow;
+  // Written aside and renamed, so a reader never sees half a line.
+  const std::string tmp_strTemp = statsPath_ + ".tmp";
+  std::FILE* tmp_pFile = std::fopen(tmp_strTemp.c_str(), "w");
+  if (tmp_pFile == nullptr) return;
+  std::fprintf(tmp_pFile, "resources %d defaultpool %d\n", liveResources_, defaultPoolResources_);
+  if (std::fclose(tmp_pFile) == 0) std::rename(tmp_strTemp.c_str(), statsPath_.c_str());
 }
 
 HRESULT CDeviceBase::Present(const RECT* fp_pSourceRect, const RECT* fp_pDestRect, HWND fp_hDestWindowOverride,
@@ -342,6 +374,7 @@ HRESULT CDeviceBase::Present(const RECT* fp_pSourceRect, const RECT* fp_pDestRec
       if (tmp_hr == D3D_OK) tmp_hr = BackendPresent();
     }
   }
+  if (tmp_hr == D3D_OK && !statsPath_.empty()) WriteStats();
   Trace(ECall::Present, tmp_hr);
   return tmp_hr;
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Platform/gfx/d3d8.h"
@@ -423,6 +424,12 @@ class CDeviceBase : public IDirect3DDevice8 {
   DWORD nextSerial_ = 1;
   bool lost_ = false;
   bool forcedLoss_ = false;
+  std::uint32_t minimizeSeen_ = 0;  // the window's minimise count the device last saw
+  // M2D_GFX_STATS: a file that Present rewrites about twice a second with the
+  // live resources, for soak runs that watch a long game from outside.
+  std::string statsPath_;
+  std::int64_t statsLastMs_ = -1;
+  void WriteStats();
   bool inScene_ = false;
   BOOL cursorShown_ = 1;
   DWORD fvf_ = 0;

@@ -32,6 +32,9 @@ SDL_Window* GetSDLWindow(HWND fp_hWnd);
 // Window state as the stand-ins of graphics and input read it.
 bool IsFullScreen(HWND fp_hWnd);
 bool IsMinimized(HWND fp_hWnd);
+// How many times the window has been minimised so far (0 for no window): a
+// full-screen device is lost by a minimise even if nobody looked meanwhile.
+std::uint32_t MinimizeCount(HWND fp_hWnd);
 bool IsActiveWindow(HWND fp_hWnd);
 
 // The rectangle of the window's drawable area that shows the 800x600 back

@@ -23,6 +23,7 @@ struct Window {
   bool visible = false;
   bool destroyed = false;
   bool minimized = false;
+  std::uint32_t minimizeCount = 0;  // times minimized went from false to true
   bool active = false;
   SDL_Window* sdl = nullptr;
   std::uint32_t sdlID = 0;

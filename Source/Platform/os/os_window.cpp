@@ -289,6 +289,7 @@ bool ShowWindow(HWND fp_hWnd, int fp_iCmdShow) {
         SDL_MinimizeWindow(tmp_pWin->sdl);  // SDL reports it as a window event
       } else if (!tmp_pWin->minimized) {
         tmp_pWin->minimized = true;
+        ++tmp_pWin->minimizeCount;
         PostActivation(tmp_pWin, WA_INACTIVE | kMinimizedFlag);
       }
       break;
@@ -355,6 +356,11 @@ bool IsMinimized(HWND fp_hWnd) {
   return tmp_pWin != nullptr && tmp_pWin->minimized;
 }
 
+std::uint32_t MinimizeCount(HWND fp_hWnd) {
+  Window* tmp_pWin = detail::FindWindow(fp_hWnd);
+  return tmp_pWin != nullptr ? tmp_pWin->minimizeCount : 0;
+}
+
 bool IsActiveWindow(HWND fp_hWnd) {
   Window* tmp_pWin = LiveWindow(fp_hWnd);
   return tmp_pWin != nullptr && tmp_pWin->active && !tmp_pWin->minimized;
@@ -415,6 +421,7 @@ void NoteDelivered(HWND fp_hWnd, std::uint32_t fp_uMsg, WPARAM fp_wParam) {
   WPARAM tmp_uState = fp_wParam & 0xFFFF;
   bool tmp_bMinimized = ((fp_wParam >> 16) & 0xFFFF) != 0;
   if (tmp_bMinimized) {
+    if (!tmp_pWin->minimized) ++tmp_pWin->minimizeCount;
     tmp_pWin->minimized = true;
   } else if (tmp_uState != WA_INACTIVE) {
     tmp_pWin->minimized = false;

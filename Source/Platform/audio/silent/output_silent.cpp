@@ -34,6 +34,7 @@ class CSilentOutput final : public IOutput {
       m_tLast = std::chrono::steady_clock::now();
       m_dPending = 0.0;
     }
+    m_cv.notify_all();
     return true;
   }
   void Pause() override {
@@ -45,6 +46,12 @@ class CSilentOutput final : public IOutput {
   void Run() {
     std::unique_lock<std::mutex> tmp_oLock(m_mtx);
     while (!m_bQuit) {
+      // Paused, the thread sleeps until started: an output that stands by
+      // (for a device that may go away) costs nothing.
+      if (!m_bRunning) {
+        m_cv.wait(tmp_oLock, [this] { return m_bQuit || m_bRunning; });
+        continue;
+      }
       m_cv.wait_for(tmp_oLock, std::chrono::milliseconds(5));
       if (m_bQuit) break;
       if (!m_bRunning) continue;
