@@ -69,6 +69,13 @@ void RequestQuit() {
 
 bool IsQuitRequested() { return s_bQuitRequested != 0; }
 
+void ResetGameInitForTests() {
+  s_bQuitRequested = 0;
+  s_iDisplayMode = 1;
+  s_fFrameDelta = 0.0f;
+  s_bShowFPS = 0;
+}
+
 void CheckVideoModes() {
   M2D_CHECKPOINT;
   g_pM2D->GFX_PreInit(800, 600);

@@ -15,6 +15,10 @@ class CMorvaneGUI;
 void GameMain(CMorvane* fp_pEngine);
 void RequestQuit();
 bool IsQuitRequested();
+// Back to the state of a fresh start (no quit asked for, the first display
+// mode, no frame time): for tests that start the game many times in one
+// process.
+void ResetGameInitForTests();
 void GameCleanup();
 bool GameFrame();
 void GameModInit();

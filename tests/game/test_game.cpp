@@ -65,6 +65,7 @@ class GameTest : public m2dtest::TempDirTest {
     ::unsetenv("M2D_RECORD");
     os::SelectBackendForTests(os::Backend::Headless);
     gfx::null::ResetProcessAdapter();
+    ResetGameInitForTests();
     WriteFile("DATA/.keep", "");
   }
 

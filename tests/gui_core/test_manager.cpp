@@ -5,9 +5,15 @@
 // argument list, and a second manager in the same engine.
 #include <lua.hpp>
 
+#include <chrono>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "gui_fixture.h"
 #include "m2dgui_stdclasses.h"
@@ -25,6 +31,36 @@ void ExpectGameError(const std::function<void()>& fp_fn, const std::string& fp_s
   EXPECT_EQ(e.code, 0) << fp_strText;
   EXPECT_EQ(e.description, fp_strText);
 }
+
+// Ends the process with a message when the scope is not left within the
+// given time: a step that loops forever fails at once instead of at the
+// test's timeout.
+class CWatchdog {
+ public:
+  CWatchdog(int fp_iMs, const char* fp_pszWhat)
+      : m_Thread([this, fp_iMs, fp_pszWhat] {
+          std::unique_lock<std::mutex> tmp_Lock(m_Mutex);
+          const auto tmp_Limit = std::chrono::milliseconds(fp_iMs);
+          if (!m_Done.wait_for(tmp_Lock, tmp_Limit, [this] { return m_bLeft; })) {
+            std::fprintf(stderr, "Did not end within %d ms: %s\n", fp_iMs, fp_pszWhat);
+            std::_Exit(1);
+          }
+        }) {}
+  ~CWatchdog() {
+    {
+      std::lock_guard<std::mutex> tmp_Lock(m_Mutex);
+      m_bLeft = true;
+    }
+    m_Done.notify_one();
+    m_Thread.join();
+  }
+
+ private:
+  std::mutex m_Mutex;
+  std::condition_variable m_Done;
+  bool m_bLeft = false;
+  std::thread m_Thread;
+};
 
 }  // namespace
 
@@ -212,8 +248,13 @@ TEST_F(GuiTest, ZOrderSortsSiblingsAndSetsTheDrawOrder) {
   Frame();
   ASSERT_EQ(Quads().size(), 3u);
   EXPECT_EQ(Quads()[0].x, 10.0f);
-  for (int i = 0; i < 3; ++i)
-    gui->SetElementParam(("S" + std::to_string(i)).c_str(), "zorder", CGUIValue(kZ[i]));
+  // Equal z-orders (two are 0 while the first is set) must not keep the
+  // sort swapping them forever.
+  {
+    CWatchdog tmp_Watchdog(5000, "sorting siblings by z-order");
+    for (int i = 0; i < 3; ++i)
+      gui->SetElementParam(("S" + std::to_string(i)).c_str(), "zorder", CGUIValue(kZ[i]));
+  }
   Frame();
   ASSERT_EQ(Quads().size(), 3u);
   EXPECT_EQ(Quads()[0].x, 20.0f);
@@ -222,7 +263,10 @@ TEST_F(GuiTest, ZOrderSortsSiblingsAndSetsTheDrawOrder) {
 
   // Equal z-orders keep their order: S0 lowered to 3 stays behind S2, which
   // was before it in the list.
-  gui->SetElementParam("S0", "zorder", CGUIValue(3.0f));
+  {
+    CWatchdog tmp_Watchdog(5000, "sorting siblings by z-order");
+    gui->SetElementParam("S0", "zorder", CGUIValue(3.0f));
+  }
   Frame();
   ASSERT_EQ(Quads().size(), 3u);
   EXPECT_EQ(Quads()[0].x, 20.0f);

@@ -2,6 +2,7 @@
 // and keyboard, nothing while disabled, the hot key's forms. "tip": shown by
 // the manager, fading in over its appear time, following the cursor and
 // flipping at the screen edges, never at a negative position.
+#include <iterator>
 #include <string>
 
 #include "m2dgui_stdclass_advtile.h"
@@ -167,4 +168,37 @@ TEST_F(TilesTest, TipFlipsAboveTheCursorAtTheBottomEdge) {
   ASSERT_EQ(Quads().size(), 1u);
   EXPECT_FLOAT_EQ(Quads()[0].x, 66.0f);
   EXPECT_FLOAT_EQ(Quads()[0].y, 590.0f - 4.0f - 20.0f);
+}
+
+TEST_F(TilesTest, TipFlipsOnlyWhenItWouldPassTheScreenEdge) {
+  // Offset 16, 4 and size 100 x 20: at x 684 the tip ends exactly at 800 and
+  // stays right of the cursor, at 685 it would pass it and flips; the same
+  // at y 576 and 577 against 600.
+  const struct {
+    int cursorX, cursorY;
+    float x, y;
+  } kCases[] = {
+      {684, 300, 700, 304},
+      {685, 300, 685 - 116, 304},
+      {300, 576, 316, 580},
+      {300, 577, 316, 577 - 24},
+      {685, 577, 685 - 116, 577 - 24},
+  };
+  const int tmp_iCount = static_cast<int>(std::size(kCases));
+  UseReplay(ReplayFrames(tmp_iCount, 100, [&](int i) -> std::string {
+    const auto& c = kCases[i - 1];
+    return std::string(i == 1 ? "mouse 0 0 0 2\n" : "") + "cursor " + std::to_string(c.cursorX) +
+           " " + std::to_string(c.cursorY) + "\n";
+  }));
+  LoadGui(
+      "<desktop><tip id=\"TIP\" coords=\"16 4 100 20\"/>"
+      "<tile id=\"T\" coords=\"0 0 800 600\" visible=\"1\" tip=\"TIP\" drawscheme=\"6\"/>"
+      "</desktop>");
+  for (const auto& c : kCases) {
+    SCOPED_TRACE("cursor " + std::to_string(c.cursorX) + ", " + std::to_string(c.cursorY));
+    Frame();
+    ASSERT_EQ(Quads().size(), 1u);
+    EXPECT_FLOAT_EQ(Quads()[0].x, c.x);
+    EXPECT_FLOAT_EQ(Quads()[0].y, c.y);
+  }
 }

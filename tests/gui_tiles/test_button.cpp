@@ -1,7 +1,8 @@
 // "button" and "checkbox": press, click, enter, leave and hot-key events with
-// their sounds, hold timing, state textures and child colours, the active
-// rectangle, the texture filling-in rules, enable and disable actions, and
-// the check box's toggle, checked look and radio behaviour.
+// their sounds (no press for a mouse button that went down elsewhere), hold
+// timing, state textures and child colours, the active rectangle, the
+// texture filling-in rules, enable and disable actions, and the check box's
+// toggle, checked look and radio behaviour.
 #include <string>
 
 #include "m2dgui_stdclass_button.h"
@@ -102,6 +103,46 @@ TEST_F(ButtonTest, EventsSoundsTexturesAndChildColoursFollowTheMouse) {
   }
 }
 
+TEST_F(ButtonTest, AButtonDownOutsideThenDraggedOnIsNoPress) {
+  // Down outside in frame 2, dragged onto the button held, released over it;
+  // then a real press over it, so the replay is known to reach the button.
+  UseReplay(ReplayFrames(7, 20, [](int i) -> std::string {
+    switch (i) {
+      case 1: return "cursor 10 10\n";
+      case 2: return "mouse 0 0 0 1\n";
+      case 3: return "cursor 120 120\n";
+      case 5: return "mouse 0 0 0\n";
+      case 6: return "mouse 0 0 0 1\n";
+      case 7: return "mouse 0 0 0\n";
+      default: return "";
+    }
+  }));
+  LoadGui(
+      "<desktop><button id=\"B\" coords=\"100 100 50 50\" visible=\"1\" enabled=\"1\" "
+      "texture=\"TEX_N\" texture_selected=\"TEX_S\" texture_pressed=\"TEX_P\" "
+      "on_press=\"A_PRESS\" on_click=\"A_CLICK\" on_gotfocus=\"A_GOT\"/></desktop>",
+      Resources({"TEX_N", "TEX_S", "TEX_P"}, {}));
+  const struct {
+    Events events;
+    const char* texture;
+  } kFrames[] = {
+      {{}, "TEX_N"},         // 1 outside
+      {{}, "TEX_N"},         // 2 down outside
+      {{"GOT"}, "TEX_S"},    // 3 dragged on: selected, not pressed
+      {{}, "TEX_S"},         // 4 still held
+      {{}, "TEX_S"},         // 5 released over it: no press
+      {{"CLICK"}, "TEX_P"},  // 6 down over it
+      {{"PRESS"}, "TEX_S"},  // 7 released
+  };
+  int tmp_iFrame = 0;
+  for (const auto& f : kFrames) {
+    SCOPED_TRACE("frame " + std::to_string(++tmp_iFrame));
+    EXPECT_EQ(FrameEvents({}), f.events);
+    ASSERT_EQ(Quads().size(), 1u);
+    EXPECT_EQ(Quads()[0].texture, Texture(f.texture));
+  }
+}
+
 TEST_F(ButtonTest, HoldFiresAfterStartPlusIntervalThenEveryInterval) {
   // Frames of 125 ms; held from frame 1 to 8, again from 10 to 15.
   UseReplay(ReplayFrames(16, 125, [](int i) -> std::string {
@@ -186,6 +227,13 @@ TEST_F(ButtonTest, TexturesFillInAndEnableActionsRunOnAChange) {
   EXPECT_EQ(Textures("B"), (std::vector<float>{-1, -1, 7, 7}));
   gui->SetElementParam("B", "texture", CGUIValue(2.0f));
   EXPECT_EQ(Textures("B"), (std::vector<float>{2, 2, 7, 7}));
+  // The selected texture set first fills in the pressed one; the base
+  // texture after it fills in only what is still unset.
+  gui->AddNewElement("button", "C", 0);
+  gui->SetElementParam("C", "texture_selected", CGUIValue(6.0f));
+  EXPECT_EQ(Textures("C"), (std::vector<float>{-1, -1, 6, 6}));
+  gui->SetElementParam("C", "texture", CGUIValue(2.0f));
+  EXPECT_EQ(Textures("C"), (std::vector<float>{2, 2, 6, 6}));
 
   CGUIValue tmp_Enable, tmp_Disable;
   tmp_Enable.SetFunction(gui->FindAction("A_ENABLE"));

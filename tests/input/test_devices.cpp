@@ -28,6 +28,11 @@ class DeviceTest : public m2dtest::TempDirTest {
     ::unsetenv("M2D_REPLAY");
     os::SelectBackendForTests(os::Backend::Headless);
   }
+  void TearDown() override {
+    // A destroyed window leaves its class registered; the next test makes it anew.
+    os::UnregisterClass("inputtest", os::GetModuleHandle());
+    TempDirTest::TearDown();
+  }
 
   void MakeWindow() {
     os::WNDCLASSEX tmp_Class{0, &PlainProc, 0, 0, os::GetModuleHandle(), "inputtest"};

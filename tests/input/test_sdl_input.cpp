@@ -61,6 +61,8 @@ struct Session {
     if (mouse != nullptr) mouse->Release();
     if (keyboard != nullptr) keyboard->Release();
     if (di != nullptr) di->Release();
+    // Registered even when the window could not be made.
+    os::UnregisterClass("inputtest", os::GetModuleHandle());
   }
 
   // The keys down, the mouse state and the cursor, as one line.

@@ -120,6 +120,27 @@ TEST_F(AudioTest, FadeOutToMinusTwoStopsTheChannelOnTime) {
   EXPECT_EQ(BASS_ChannelIsActive(tmp_hStream), BASS_ACTIVE_STOPPED);
 }
 
+TEST_F(AudioTest, ASecondFadeOutGoesOnFromHereAndKeepsTheVolumeFromBefore) {
+  const HSTREAM tmp_hStream = Stream(ShortSineWav());
+  ASSERT_NE(tmp_hStream, 0u);
+  ASSERT_TRUE(BASS_StreamPlay(tmp_hStream, 1, BASS_PLAY_LOOP));
+  ASSERT_TRUE(BASS_ChannelSlideAttributes(tmp_hStream, -1, BASS_VOLUME_FADESTOP, -101, 200));
+  Render(4410);  // half way: the volume is near 50
+  ASSERT_TRUE(BASS_ChannelSlideAttributes(tmp_hStream, -1, BASS_VOLUME_FADESTOP, -101, 100));
+  const auto tmp_vFade = Render(4409);
+  // Down from where the first fade was, not from the full volume.
+  EXPECT_NEAR(Rms(tmp_vFade, 0, 0, 441), kSineRms / 2, 0.03);
+  EXPECT_EQ(BASS_ChannelIsActive(tmp_hStream), BASS_ACTIVE_PLAYING);
+  Render(1);
+  EXPECT_EQ(BASS_ChannelIsActive(tmp_hStream), BASS_ACTIVE_STOPPED);
+  // Stopped, the channel has the volume from before the first fade back.
+  DWORD tmp_uVolume = 0;
+  ASSERT_TRUE(BASS_ChannelGetAttributes(tmp_hStream, nullptr, &tmp_uVolume, nullptr));
+  EXPECT_EQ(tmp_uVolume, 100u);
+  ASSERT_TRUE(BASS_StreamPlay(tmp_hStream, 1, 0));
+  EXPECT_NEAR(Rms(Render(2205), 0), kSineRms, 0.004);
+}
+
 TEST_F(AudioTest, FadeOutOfASampleHandleEndsAllItsPlaybacks) {
   const HSAMPLE tmp_hSample = Sample(ShortSineWav());
   const HCHANNEL tmp_hA = BASS_SamplePlayEx(tmp_hSample, 0, -1, -1, -101, 1);

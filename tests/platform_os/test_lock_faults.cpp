@@ -18,7 +18,10 @@ namespace {
 // {==== Lock =================================================================
 
 TEST(NamedLock, HeldByAnotherProcessUntilItDies) {
-  const std::string name = "m2dtest-lock-" + std::to_string(::getpid());
+  // This process keeps the lock until it ends: a repeated run takes a new name.
+  static int s_iRun = 0;
+  const std::string name =
+      "m2dtest-lock-" + std::to_string(::getpid()) + "-" + std::to_string(++s_iRun);
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
   pid_t child = ::fork();

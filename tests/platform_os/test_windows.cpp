@@ -258,6 +258,7 @@ TEST_F(HeadlessTest, MessageBoxGoesToStderrAndTheHook) {
 }
 
 TEST(Time, MillisecondsFromTheMonotonicClockOrTheTestSource) {
+  m2dtest::ResetPlatformState();  // no replay left by an earlier test gives the time
   std::uint32_t a = os::timeGetTime();
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   std::uint32_t b = os::timeGetTime();

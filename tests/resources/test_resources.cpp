@@ -451,6 +451,34 @@ TEST_F(ResourcesTest, PakEntriesThatReadOutsideTheFileFailWhenLoaded) {
       EXPECT_EQ(g_vCalls.size(), 1u) << "no loader saw the record";
     }
   }
+  // The boundary: a record ending on the file's last byte loads, one a byte
+  // longer does not.
+  for (const char* tmp_pszType : {"REC", "RECEX"}) {
+    for (const std::int32_t tmp_iSize : {8, 9}) {
+      SCOPED_TRACE(std::string(tmp_pszType) + ", size " + std::to_string(tmp_iSize));
+      std::string tmp_strPak = RawDirectory(1, {{"TEX_A", tmp_pszType, 0, tmp_iSize, 0, 0, 0, 0}});
+      const auto tmp_iOffset = static_cast<std::int32_t>(tmp_strPak.size());
+      tmp_strPak = RawDirectory(1, {{"TEX_A", tmp_pszType, tmp_iOffset, tmp_iSize, 0, 0, 0, 0}});
+      ASSERT_EQ(tmp_strPak.size(), static_cast<size_t>(tmp_iOffset));
+      WriteFile("DATA/p.pak", tmp_strPak + "12345678");
+      CMorvane tmp_Engine;
+      tmp_Engine.RES_Init();
+      tmp_Engine.RegisterLoadRes(&RecordLoadRes, "REC");
+      tmp_Engine.RegisterLoadResEx(&RecordLoadResEx, "RECEX");
+      g_vCalls.clear();
+      if (tmp_iSize == 8) {
+        tmp_Engine.LoadResource("TEX_A");
+        ASSERT_EQ(g_vCalls.size(), 1u);
+        EXPECT_EQ(g_vCalls[0].size, 8);
+        if (std::string(tmp_pszType) == "REC") {
+          EXPECT_EQ(g_vCalls[0].bytes, "12345678");
+        }
+      } else {
+        EXPECT_EQ(Catch([&] { tmp_Engine.LoadResource("TEX_A"); }).description, kOutside);
+        EXPECT_TRUE(g_vCalls.empty());
+      }
+    }
+  }
   // A size of 0 or less is no record at all, as for loose files.
   for (std::int32_t tmp_iSize : {0, -1}) {
     std::string tmp_strPak = RawDirectory(1, {{"TEX_A", "REC", 0, tmp_iSize, 0, 0, 0, 0}});

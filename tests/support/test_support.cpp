@@ -13,11 +13,56 @@
 #include <fstream>
 #include <sstream>
 
+#include "Platform/input/dinput8.h"
+#include "Platform/os/os.h"
+#include "Platform/os/os_testing.h"
+
 namespace fs = std::filesystem;
 
 namespace m2dtest {
 
+namespace {
+
+// The environment as the first test found it: tests set M2D_REPLAY,
+// SDL_AUDIODRIVER and the like for themselves, and a later test of the same
+// process must not inherit them.
+void RestoreEnvironment() {
+  static const std::map<std::string, std::string> s_mFirst = [] {
+    std::map<std::string, std::string> tmp_m;
+    for (char** tmp_pp = environ; *tmp_pp != nullptr; ++tmp_pp) {
+      const std::string tmp_str(*tmp_pp);
+      const size_t tmp_uEq = tmp_str.find('=');
+      if (tmp_uEq != std::string::npos)
+        tmp_m[tmp_str.substr(0, tmp_uEq)] = tmp_str.substr(tmp_uEq + 1);
+    }
+    return tmp_m;
+  }();
+  std::vector<std::string> tmp_vAdded;
+  for (char** tmp_pp = environ; *tmp_pp != nullptr; ++tmp_pp) {
+    const std::string tmp_str(*tmp_pp);
+    const std::string tmp_strName = tmp_str.substr(0, tmp_str.find('='));
+    if (s_mFirst.count(tmp_strName) == 0) tmp_vAdded.push_back(tmp_strName);
+  }
+  for (const std::string& tmp_strName : tmp_vAdded) ::unsetenv(tmp_strName.c_str());
+  for (const auto& [tmp_strName, tmp_strValue] : s_mFirst) {
+    const char* tmp_pszNow = std::getenv(tmp_strName.c_str());
+    if (tmp_pszNow == nullptr || tmp_strValue != tmp_pszNow)
+      ::setenv(tmp_strName.c_str(), tmp_strValue.c_str(), 1);
+  }
+}
+
+}  // namespace
+
+void ResetPlatformState() {
+  RestoreEnvironment();
+  os::ResetForTests();
+  input::ResetForTests();
+}
+
 void TempDirTest::SetUp() {
+  // Tests of one executable share the process: what an earlier test left in
+  // the platform (its window, replay, queued quit...) must not reach this one.
+  ResetPlatformState();
   oldCwd_ = fs::current_path().string();
   std::string tmpl = (fs::temp_directory_path() / "m2dtest-XXXXXX").string();
   char* made = ::mkdtemp(tmpl.data());

@@ -11,8 +11,16 @@
 
 namespace m2dtest {
 
-// Runs every test in its own empty temporary directory (the engine writes its
-// log into the current directory) and removes it afterwards.
+// Brings the environment variables and the platform's process-wide state
+// (windows and their classes, the message queue, the replay and its input,
+// the back-end choice, the hooks) back to that of a fresh process, so the
+// tests of one executable pass in any order. TempDirTest does it before every
+// test; a test without that fixture can call it itself.
+void ResetPlatformState();
+
+// Resets the platform's state (above), then runs every test in its own empty
+// temporary directory (the engine writes its log into the current directory)
+// and removes it afterwards.
 class TempDirTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -350,6 +350,11 @@ int ShowCursor(BOOL fp_bShow);
 // The display count, for tests and diagnostics.
 int GetCursorDisplayCount();
 
+// Back to the state of a fresh process: the display count, what the replay
+// and SDL's events said so far. For test programs that run many tests in one
+// process (after os::ResetForTests).
+void ResetForTests();
+
 // }====
 
 }  // namespace input

@@ -64,4 +64,10 @@ int GetCursorDisplayCount() {
   return g_iCursorCount;
 }
 
+void ResetForTests() {
+  g_iCursorCount = 0;
+  scripted::ResetForTests();
+  sdl::ResetForTests();
+}
+
 }  // namespace input

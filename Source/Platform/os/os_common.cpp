@@ -14,6 +14,7 @@
 #include <string>
 
 #include "Platform/os/os_internal.h"
+#include "Platform/os/os_testing.h"
 
 namespace os {
 
@@ -148,6 +149,18 @@ void EnsureInit() {
   tmp_Action.sa_flags = SA_RESTART;
   ::sigaction(SIGINT, &tmp_Action, nullptr);
   ::sigaction(SIGTERM, &tmp_Action, nullptr);
+}
+
+void ResetCommonForTests() {
+  g_eBackend.reset();
+  // The next test may ask for another video driver, or for none: whether
+  // there is a display is decided again on the next use. A reference taken on
+  // SDL's video is kept, so SDL's windows (hidden, not destroyed) and the GL
+  // driver stay as the process would keep them.
+  g_eVideo = VideoState::Untried;
+  g_pMessageBoxHook = nullptr;
+  g_strPendingReport.clear();
+  TakeQuitSignal();
 }
 
 int SignalPipeFd() { return g_aiSignalPipe[0]; }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Platform/os/os_internal.h"
+#include "Platform/os/os_testing.h"
 
 namespace os {
 
@@ -171,3 +172,12 @@ void DropMessagesFor(HWND fp_hWnd) {
 }  // namespace detail
 
 }  // namespace os
+
+namespace os::detail {
+
+void ResetQueueForTests() {
+  g_Queue = MessageQueue{};
+  g_bPumpEnded = true;
+}
+
+}  // namespace os::detail

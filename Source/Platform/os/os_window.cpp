@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Platform/os/os_internal.h"
+#include "Platform/os/os_testing.h"
 
 namespace os {
 
@@ -496,6 +497,8 @@ void PullSDLEvents() {
   SDL_FlushEvent(SDL_CLIPBOARDUPDATE);
   SDL_FlushEvents(SDL_AUDIODEVICEADDED, SDL_LASTEVENT);
 }
+
+void ForgetWindowClassesForTests() { g_vClasses.clear(); }
 
 }  // namespace detail
 

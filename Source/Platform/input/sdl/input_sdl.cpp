@@ -393,4 +393,10 @@ void DiscardInputEvents() {
   SDL_FlushEvents(kFirstInputEvent, kLastInputEvent);
 }
 
+void ResetForTests() {
+  g_Pointer = SPointer{};
+  g_LastRecordedCursor = POINT{-1, -1};
+  DiscardInputEvents();
+}
+
 }  // namespace input::sdl

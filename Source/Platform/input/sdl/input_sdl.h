@@ -17,6 +17,11 @@ void ApplyCursorVisibility(bool fp_bShow);
 // waiting in SDL's queue (a replay over a real window reads none of them).
 void DiscardInputEvents();
 
+// Forgets the pointer position the events carried and the cursor last
+// recorded, and drops the input events waiting (for test programs that open
+// many windows in one process).
+void ResetForTests();
+
 // The key code of an SDL scancode, 0 for none.
 BYTE KeyCodeOfScancode(int fp_iScancode);
 
