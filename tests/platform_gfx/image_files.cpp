@@ -113,6 +113,30 @@ std::string EncodePNG(const SImage& fp_rImage) {
   return s;
 }
 
+std::string EncodeJPEG(const SImage& fp_rImage) {
+  std::vector<unsigned char> tmp_Rgb;
+  for (std::uint32_t c : fp_rImage.argb) {
+    tmp_Rgb.push_back(static_cast<unsigned char>((c >> 16) & 255u));
+    tmp_Rgb.push_back(static_cast<unsigned char>((c >> 8) & 255u));
+    tmp_Rgb.push_back(static_cast<unsigned char>(c & 255u));
+  }
+  std::string s;
+  stbi_write_jpg_to_func(&AppendToString, &s, fp_rImage.width, fp_rImage.height, 3, tmp_Rgb.data(), 90);
+  return s;
+}
+
+std::string JpegClaiming(int fp_iWidth, int fp_iHeight) {
+  std::string s = EncodeJPEG(MakeImage(8, 8, 0xFF808080u));
+  // The baseline frame header: FF C0, length, precision, height, width (big-endian).
+  const size_t tmp_uAt = s.find("\xFF\xC0");
+  if (tmp_uAt == std::string::npos || tmp_uAt + 9 > s.size()) return s;
+  s[tmp_uAt + 5] = static_cast<char>((fp_iHeight >> 8) & 255);
+  s[tmp_uAt + 6] = static_cast<char>(fp_iHeight & 255);
+  s[tmp_uAt + 7] = static_cast<char>((fp_iWidth >> 8) & 255);
+  s[tmp_uAt + 8] = static_cast<char>(fp_iWidth & 255);
+  return s;
+}
+
 SDDSFormat DDSMasks(std::uint32_t fp_uBits, std::uint32_t fp_uR, std::uint32_t fp_uG, std::uint32_t fp_uB,
                     std::uint32_t fp_uA) {
   return SDDSFormat{fp_uA != 0 ? 0x41u : 0x40u, 0, fp_uBits, fp_uR, fp_uG, fp_uB, fp_uA};

@@ -23,6 +23,10 @@ std::string EncodeBMP24(const SImage& fp_rImage);  // bottom-up rows, padded to 
 std::string EncodeBMP32(const SImage& fp_rImage);  // V4 header, BI_BITFIELDS with an alpha mask
 std::string EncodeTGA32(const SImage& fp_rImage);  // type 2, top-left origin
 std::string EncodePNG(const SImage& fp_rImage);    // RGBA
+std::string EncodeJPEG(const SImage& fp_rImage);   // baseline, quality 90
+// A JPEG file whose frame header is changed to claim fp_iWidth x fp_iHeight
+// pixels (its scan data stays that of an 8 x 8 image).
+std::string JpegClaiming(int fp_iWidth, int fp_iHeight);
 
 // The pixel format of a DDS header: the flags (0x40 RGB, 0x1 alpha pixels,
 // 0x4 FourCC), the FourCC, the bit count and the red, green, blue and alpha

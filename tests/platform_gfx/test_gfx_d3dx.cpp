@@ -124,6 +124,15 @@ TEST_F(TextureFromFileTest, DecodesEachFileFormatExactly) {
     }
     EXPECT_EQ(tmp_pTexture->Release(), 0u);
   }
+  // JPEG is lossy: a flat grey 16 x 16 comes back within a step or two.
+  IDirect3DTexture8* tmp_pTexture = nullptr;
+  D3DXIMAGE_INFO tmp_Info{};
+  ASSERT_EQ(Load(EncodeJPEG(MakeImage(16, 16, 0xFF808080u)), D3DX_DEFAULT, 1, D3DFMT_UNKNOWN, &tmp_pTexture, 0,
+                 &tmp_Info),
+            D3D_OK);
+  EXPECT_EQ(tmp_Info.ImageFileFormat, D3DXIFF_JPG);
+  for (std::uint32_t c : ReadLevel(tmp_pTexture, 0).argb) EXPECT_NEAR(int(c & 255u), 0x80, 2);
+  EXPECT_EQ(tmp_pTexture->Release(), 0u);
 }
 
 TEST_F(TextureFromFileTest, ScalesToTheRequestedSizeWithinTheDeviceLimit) {
@@ -200,6 +209,85 @@ TEST_F(TextureFromFileTest, MipLevelsAreBoxFilteredFromTheLevelAbove) {
   tmp_pTexture->Release();
 }
 
+// Smooth scaling at every ratio: a weighted mean of source pixels, never an
+// abort. Triangle down-scaling at ratios such as 7 -> 5 used to stop the
+// process inside the resizing library; these loads went through it.
+TEST_F(TextureFromFileTest, SmoothScalingGivesAWeightedMeanAtEveryRatio) {
+  auto tmp_Scale = [&](const SImage& fp_rSrc, UINT fp_uW, UINT fp_uH, DWORD fp_dwFilter) {
+    const std::string tmp_Bytes = EncodePNG(fp_rSrc);
+    IDirect3DTexture8* tmp_pTexture = nullptr;
+    EXPECT_EQ(D3DXCreateTextureFromFileInMemoryEx(device_, tmp_Bytes.data(), UINT(tmp_Bytes.size()), fp_uW, fp_uH, 1,
+                                                  0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, fp_dwFilter, D3DX_FILTER_BOX, 0,
+                                                  nullptr, nullptr, &tmp_pTexture),
+              D3D_OK);
+    if (tmp_pTexture == nullptr) return MakeImage(1, 1, 0);
+    SImage tmp_Got = ReadLevel(tmp_pTexture, 0);
+    tmp_pTexture->Release();
+    return tmp_Got;
+  };
+
+  // One row: red flat, green a step from 0 to 255 half way, opaque. Every
+  // output keeps the flat channel exactly and the step rising.
+  for (DWORD tmp_dwFilter : {D3DX_FILTER_TRIANGLE, D3DX_FILTER_BOX}) {
+    for (int tmp_iSrc : {1, 2, 3, 5, 7, 9, 13, 17, 23, 27, 40, 100}) {
+      SImage tmp_Row = MakeImage(tmp_iSrc, 1, 0);
+      for (int x = 0; x < tmp_iSrc; ++x) tmp_Row.argb[size_t(x)] = x * 2 < tmp_iSrc ? 0xFF330000u : 0xFF33FF00u;
+      for (UINT tmp_uDst = 1; tmp_uDst <= 32; ++tmp_uDst) {
+        SCOPED_TRACE(std::to_string(tmp_iSrc) + " -> " + std::to_string(tmp_uDst) +
+                     (tmp_dwFilter == D3DX_FILTER_BOX ? " box" : " triangle"));
+        const SImage tmp_Got = tmp_Scale(tmp_Row, tmp_uDst, 1, tmp_dwFilter);
+        ASSERT_EQ(tmp_Got.width, int(tmp_uDst));
+        std::uint32_t tmp_uPrevGreen = 0;
+        for (std::uint32_t c : tmp_Got.argb) {
+          EXPECT_EQ(c & 0xFFFF00FFu, 0xFF330000u);
+          EXPECT_GE((c >> 8) & 255u, tmp_uPrevGreen);
+          tmp_uPrevGreen = (c >> 8) & 255u;
+        }
+      }
+    }
+  }
+
+  struct SCase {
+    const char* name;
+    std::vector<std::uint32_t> src;
+    UINT width;
+    DWORD filter;
+    std::vector<std::uint32_t> want;
+  };
+  const SCase tmp_Cases[] = {
+      // Centres at -0.25, 0.25, 0.75 and 1.25 source pixels.
+      {"triangle up-scaling is bilinear", {0xFF000000u, 0xFFFF0000u}, 4, D3DX_FILTER_TRIANGLE,
+       {0xFF000000u, 0xFF400000u, 0xFFBF0000u, 0xFFFF0000u}},
+      // [0, 1.5] and [1.5, 3]: (0 + 90 / 2) / 1.5 and (90 / 2 + 180) / 1.5.
+      {"box down-scaling averages areas", {0xFF000000u, 0xFF5A0000u, 0xFFB40000u}, 2, D3DX_FILTER_BOX,
+       {0xFF1E0000u, 0xFF960000u}},
+      // A transparent pixel's colour does not bleed into the opaque one.
+      {"colours weigh by their alpha", {0xFFFF0000u, 0x0000FF00u}, 1, D3DX_FILTER_BOX, {0x80FF0000u}},
+      {"transparent areas keep their colour", {0x0000FF00u, 0x0000FF00u, 0x0000FF00u}, 2, D3DX_FILTER_TRIANGLE,
+       {0x0000FF00u, 0x0000FF00u}},
+      // 8 -> 2: the tent reaches 2 pixels past the edge. Clamped, pixel 0
+      // weighs (1 + 3 + 5) / 32; mirrored, pixel 1 takes one of those.
+      {"edges clamp", {0xFFFF0000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u,
+                       0xFF000000u, 0xFF000000u}, 2, D3DX_FILTER_TRIANGLE, {0xFF480000u, 0xFF000000u}},
+      {"edges mirror", {0xFFFF0000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u,
+                        0xFF000000u, 0xFF000000u}, 2, D3DX_FILTER_TRIANGLE | D3DX_FILTER_MIRROR_U,
+       {0xFF400000u, 0xFF000000u}},
+  };
+  for (const SCase& c : tmp_Cases) {
+    SCOPED_TRACE(c.name);
+    SImage tmp_Src = MakeImage(int(c.src.size()), 1, 0);
+    tmp_Src.argb = c.src;
+    const SImage tmp_Got = tmp_Scale(tmp_Src, c.width, 1, c.filter);
+    EXPECT_EQ(tmp_Got.argb, c.want);
+  }
+
+  // Rows and columns alike: a 7 x 9 image to 5 x 7, both axes at a ratio
+  // that used to abort, stays flat.
+  const SImage tmp_Got = tmp_Scale(MakeImage(7, 9, 0xFF336699u), 5, 7, D3DX_FILTER_TRIANGLE);
+  ASSERT_EQ(tmp_Got.height, 7);
+  for (std::uint32_t c : tmp_Got.argb) EXPECT_EQ(c, 0xFF336699u);
+}
+
 TEST_F(TextureFromFileTest, TheColourKeyBecomesTransparentBlack) {
   SImage tmp_Src = MakeImage(2, 2, 0xFFFF00FFu);
   tmp_Src.argb[1] = 0xFF00FF00u;
@@ -269,6 +357,13 @@ TEST_F(TextureFromFileTest, RefusesWhatIsNoImageItReads) {
       {"a PNG signature alone", tmp_Png.substr(0, 8)},
       {"a BMP header alone", EncodeBMP24(Sample()).substr(0, 20)},
       {"a GIF", std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 13)},
+      // The decoder would fill what is missing with black; a file cut short
+      // is damaged, and a few header bytes must not become a huge image.
+      {"a TGA missing a pixel", EncodeTGA32(Sample()).substr(0, EncodeTGA32(Sample()).size() - 1)},
+      {"a BMP missing its last row", EncodeBMP24(MakeImage(16, 16, 0)).substr(0, 54 + 15 * 48)},
+      {"81 bytes of TGA claiming 1024 x 8192 grey pixels", std::string("\0\0\x02\0\0\0\0\0\0\0\0\x5B\0\x04\0\x20"
+                                                                  "\x08\0", 18) + std::string(63, '\x7F')},
+      {"a JPEG header claiming 16384 x 16384 pixels", JpegClaiming(16384, 16384)},
   };
   for (const SCase& c : tmp_Cases) {
     IDirect3DTexture8* tmp_pTexture = reinterpret_cast<IDirect3DTexture8*>(1);

@@ -1,14 +1,15 @@
 // The utility functions: a texture made from an image file in memory
 // (decoded by stb_image, or by our own DDS and PPM/PGM readers, scaled and
-// mip-mapped by stb_image_resize, converted to the texture's format), and
-// 3-vector normalisation.
+// mip-mapped by our box and triangle filters, converted to the texture's
+// format), and 3-vector normalisation.
 
 #include "Platform/gfx/d3dx8.h"
 
 #include <stb_image.h>
-#include <stb_image_resize.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -64,11 +65,55 @@ UINT NextPow2(UINT fp_u) {
   return tmp_u;
 }
 
+std::uint32_t Le16(const BYTE* fp_p) { return std::uint32_t(fp_p[0]) | (std::uint32_t(fp_p[1]) << 8); }
+std::uint32_t Le32(const BYTE* fp_p) { return Le16(fp_p) | (Le16(fp_p + 2) << 16); }
+
+// Whether a file of fp_uSize bytes can hold the fp_iW x fp_iH pixels its
+// header claims. stb_image reads missing bytes as zeros, so without this a
+// truncated file (or a few bytes of header) would become a whole image of
+// any size, and take the time and memory of one.
+//  BMP (stb_image reads no RLE) and uncompressed TGA: every row must be
+//   there. RLE TGA: a packet gives at most 128 pixels. JPEG: every 8 x 8
+//   block costs at least a bit; 1024 pixels a byte is twice what the
+//   smallest grey image can reach. PNG needs no bound: its data is checked
+//   and inflating gives at most about a thousand bytes a byte.
+bool HoldsItsPixels(const BYTE* fp_p, UINT fp_uSize, D3DXIMAGE_FILEFORMAT fp_Format, int fp_iW, int fp_iH) {
+  const std::uint64_t tmp_uPixels = std::uint64_t(fp_iW) * std::uint64_t(fp_iH);
+  const std::uint64_t tmp_uSize = fp_uSize;
+  switch (fp_Format) {
+    case D3DXIFF_BMP: {
+      if (fp_uSize < 30) return false;
+      const std::uint32_t tmp_uHeader = Le32(fp_p + 14);
+      const std::uint32_t tmp_uBits = tmp_uHeader == 12 ? Le16(fp_p + 24) : Le16(fp_p + 28);
+      const std::uint64_t tmp_uRow = (std::uint64_t(fp_iW) * tmp_uBits + 31) / 32 * 4;
+      const std::uint64_t tmp_uLast = (std::uint64_t(fp_iW) * tmp_uBits + 7) / 8;
+      const std::uint64_t tmp_uStart = std::max<std::uint64_t>(Le32(fp_p + 10), 14u + tmp_uHeader);
+      return tmp_uStart + tmp_uRow * std::uint64_t(fp_iH - 1) + tmp_uLast <= tmp_uSize;
+    }
+    case D3DXIFF_TGA: {
+      if (fp_uSize < 18) return false;
+      const std::uint64_t tmp_uPixelBytes = (std::uint64_t(fp_p[16]) + 7) / 8;
+      const std::uint64_t tmp_uMap = fp_p[1] != 0 ? Le16(fp_p + 5) * ((std::uint64_t(fp_p[7]) + 7) / 8) : 0;
+      const std::uint64_t tmp_uStart = 18u + fp_p[0] + tmp_uMap;
+      const bool tmp_bRLE = (fp_p[2] & 8) != 0;
+      const std::uint64_t tmp_uData = tmp_bRLE ? (tmp_uPixels + 127) / 128 * (1 + tmp_uPixelBytes)
+                                               : tmp_uPixels * tmp_uPixelBytes;
+      return tmp_uStart + tmp_uData <= tmp_uSize;
+    }
+    case D3DXIFF_JPG:
+      return tmp_uPixels <= tmp_uSize * 1024;
+    default:
+      return true;
+  }
+}
+
 // Decodes a PNG, JPEG, BMP or TGA file with stb_image.
-HRESULT DecodeWithStb(const BYTE* fp_pBytes, int fp_iSize, detail::SDecodedImage* fp_pOut) {
+HRESULT DecodeWithStb(const BYTE* fp_pBytes, int fp_iSize, D3DXIMAGE_FILEFORMAT fp_Format,
+                      detail::SDecodedImage* fp_pOut) {
   int tmp_iW = 0, tmp_iH = 0, tmp_iComp = 0;
   if (stbi_info_from_memory(fp_pBytes, fp_iSize, &tmp_iW, &tmp_iH, &tmp_iComp) == 0 || tmp_iW <= 0 ||
-      tmp_iH <= 0 || tmp_iW > kMaxImageSide || tmp_iH > kMaxImageSide) {
+      tmp_iH <= 0 || tmp_iW > kMaxImageSide || tmp_iH > kMaxImageSide ||
+      !HoldsItsPixels(fp_pBytes, UINT(fp_iSize), fp_Format, tmp_iW, tmp_iH)) {
     return D3DXERR_INVALIDDATA;
   }
   int tmp_iDW = 0, tmp_iDH = 0, tmp_iDC = 0;
@@ -151,14 +196,10 @@ bool Scale(const SImage& fp_rSrc, int fp_iW, int fp_iH, EFilter fp_eFilter, DWOR
       }
       return true;
     case EFilter::Box:
-    case EFilter::Triangle: {
-      const stbir_filter tmp_Filter = fp_eFilter == EFilter::Box ? STBIR_FILTER_BOX : STBIR_FILTER_TRIANGLE;
-      const stbir_edge tmp_EdgeU = (fp_dwFlags & D3DX_FILTER_MIRROR_U) != 0 ? STBIR_EDGE_REFLECT : STBIR_EDGE_CLAMP;
-      const stbir_edge tmp_EdgeV = (fp_dwFlags & D3DX_FILTER_MIRROR_V) != 0 ? STBIR_EDGE_REFLECT : STBIR_EDGE_CLAMP;
-      return stbir_resize(fp_rSrc.rgba.data(), fp_rSrc.width, fp_rSrc.height, 0, fp_pDst->rgba.data(), fp_iW, fp_iH,
-                          0, STBIR_TYPE_UINT8, 4, 3, 0, tmp_EdgeU, tmp_EdgeV, tmp_Filter, tmp_Filter,
-                          STBIR_COLORSPACE_LINEAR, nullptr) != 0;
-    }
+    case EFilter::Triangle:
+      return detail::ResampleImage(fp_rSrc, fp_iW, fp_iH, fp_eFilter == EFilter::Box,
+                                   (fp_dwFlags & D3DX_FILTER_MIRROR_U) != 0, (fp_dwFlags & D3DX_FILTER_MIRROR_V) != 0,
+                                   fp_pDst);
   }
   return false;
 }
@@ -217,7 +258,7 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice8* fp_pDevice, const 
       tmp_hrDecode = detail::DecodeBinaryPNM(tmp_pBytes, fp_uSrcDataSize, &tmp_Decoded);
       break;
     default:
-      tmp_hrDecode = DecodeWithStb(tmp_pBytes, static_cast<int>(fp_uSrcDataSize), &tmp_Decoded);
+      tmp_hrDecode = DecodeWithStb(tmp_pBytes, static_cast<int>(fp_uSrcDataSize), tmp_FileFormat, &tmp_Decoded);
       break;
   }
   if (FAILED(tmp_hrDecode)) return tmp_hrDecode;

@@ -43,4 +43,11 @@ bool IsBinaryPNM(const BYTE* fp_pData, size_t fp_uSize);
 HRESULT DecodeDDS(const BYTE* fp_pData, size_t fp_uSize, SDecodedImage* fp_pOut);
 HRESULT DecodeBinaryPNM(const BYTE* fp_pData, size_t fp_uSize, SDecodedImage* fp_pOut);
 
+// fp_rSrc scaled to fp_iW x fp_iH with a box (fp_bBox) or a triangle filter;
+// pixels beyond an edge repeat the edge pixel, or mirror the image about it
+// along an axis whose fp_bMirror flag is set. False when a size is not
+// positive or the memory runs out.
+bool ResampleImage(const SImage& fp_rSrc, int fp_iW, int fp_iH, bool fp_bBox, bool fp_bMirrorU, bool fp_bMirrorV,
+                   SImage* fp_pDst);
+
 }  // namespace gfx::detail
