@@ -128,12 +128,14 @@ void RunSession(unsigned fp_uParts, int fp_iContextTag,
   std::unique_ptr<CMorvaneGUI> tmp_pGUI;
   bool tmp_bStarted = false;
   Guard([&] {
-    // The recording device with textures of at most 1024 texels a side: data
-    // may ask for the largest texture the device allows, and filling one of
-    // 4096 x 4096 under the sanitizers takes longer than the hang limit.
+    // The recording device with textures of at most 256 texels a side: data
+    // may ask for the largest texture the device allows, and scaling and
+    // converting one of 1024 x 1024 with its mip levels takes longer than the
+    // hang limit under the sanitizers and the coverage instrumentation. The
+    // code paths are the same at any size.
     gfx::null::SAdapter tmp_Adapter = gfx::null::DefaultAdapter();
-    tmp_Adapter.caps.MaxTextureWidth = 1024;
-    tmp_Adapter.caps.MaxTextureHeight = 1024;
+    tmp_Adapter.caps.MaxTextureWidth = 256;
+    tmp_Adapter.caps.MaxTextureHeight = 256;
     gfx::null::SetProcessAdapter(tmp_Adapter);
     tmp_pEngine = std::make_unique<CMorvane>();
     tmp_pEngine->Start("Fuzz", "1");
