@@ -189,6 +189,7 @@ bool EnsureVideo() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
       } else {
         g_eVideo = VideoState::Ready;
+        InstallX11ErrorFilter();
       }
     }
   }

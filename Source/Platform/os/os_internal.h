@@ -46,6 +46,9 @@ bool TakeQuitSignal();
 // Initialises SDL's video subsystem on first use; false when there is no
 // usable display (see HasDisplay).
 bool EnsureVideo();
+// Under SDL's x11 driver: X errors that only say a window or drawable is gone
+// (the window manager's frame after a close) no longer end the process.
+void InstallX11ErrorFilter();
 
 // }====
 

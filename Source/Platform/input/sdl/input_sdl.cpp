@@ -358,8 +358,11 @@ bool GetCursorClientPos(HWND fp_hWnd, POINT* fp_pPoint) {
     long long tmp_llViewW = tmp_View.right - tmp_View.left;
     long long tmp_llViewH = tmp_View.bottom - tmp_View.top;
     if (tmp_llViewW > 0 && tmp_llViewH > 0 && tmp_iBackW > 0 && tmp_iBackH > 0) {
-      tmp_llX = FloorDiv((tmp_llX - tmp_View.left) * tmp_iBackW, tmp_llViewW);
-      tmp_llY = FloorDiv((tmp_llY - tmp_View.top) * tmp_iBackH, tmp_llViewH);
+      // A scaled picture shows in each pixel the back-buffer pixel under that
+      // pixel's centre; the pointer is read through the same centre, so a click
+      // lands on the back-buffer pixel the player sees under it.
+      tmp_llX = FloorDiv((2 * (tmp_llX - tmp_View.left) + 1) * tmp_iBackW, 2 * tmp_llViewW);
+      tmp_llY = FloorDiv((2 * (tmp_llY - tmp_View.top) + 1) * tmp_iBackH, 2 * tmp_llViewH);
       if (os::IsFullScreen(fp_hWnd)) {
         // Full screen behaves like a display of the back buffer's size: the
         // pointer stays on the picture, never in the bars beside it.
