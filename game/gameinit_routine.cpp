@@ -40,6 +40,8 @@ std::uint8_t s_bQuitRequested = 0;
 std::int32_t s_iDisplayMode = 1;
 float s_fFrameDelta = 0.0f;
 std::uint8_t s_bShowFPS = 0;
+// The frame the main loop runs: GameFrame, or a test's wrapper around it.
+bool (*s_pfnFrame)() = nullptr;
 
 // The game's data must say it is this game's.
 constexpr int kGameDataID = 5;
@@ -74,7 +76,10 @@ void ResetGameInitForTests() {
   s_iDisplayMode = 1;
   s_fFrameDelta = 0.0f;
   s_bShowFPS = 0;
+  s_pfnFrame = nullptr;
 }
+
+void UseFrameForTests(bool (*fp_pFrame)()) { s_pfnFrame = fp_pFrame; }
 
 void CheckVideoModes() {
   M2D_CHECKPOINT;
@@ -143,7 +148,7 @@ void GameMain(CMorvane* fp_pEngine) {
   if (!IsQuitRequested()) InitEngineAndGUI();
   if (!IsQuitRequested()) {
     GameModInit();
-    RunMainLoop(&GameFrame);
+    RunMainLoop(s_pfnFrame != nullptr ? s_pfnFrame : &GameFrame);
   }
   GameCleanup();
 }

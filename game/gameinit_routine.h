@@ -19,6 +19,9 @@ bool IsQuitRequested();
 // mode, no frame time): for tests that start the game many times in one
 // process.
 void ResetGameInitForTests();
+// GameMain's loop runs fp_pFrame instead of GameFrame (a test's wrapper that
+// calls GameFrame); ResetGameInitForTests goes back to GameFrame.
+void UseFrameForTests(bool (*fp_pFrame)());
 void GameCleanup();
 bool GameFrame();
 void GameModInit();

@@ -31,6 +31,9 @@ constexpr std::uint32_t kKindPlayback = 2;
 constexpr std::uint32_t kKindStream = 3;
 constexpr std::uint32_t kKindMusic = 4;
 constexpr std::size_t kMaxSlots = 0x10000;
+// Playback slots made when a sample is added: its playbacks at once, up to
+// this many. More are made when first needed.
+constexpr std::size_t kReservedPlaybacks = 8;
 
 std::uint32_t MakeHandle(std::uint32_t fp_uKind, std::size_t fp_uIndex, std::uint16_t fp_uGen) {
   return fp_uKind << 28 | (fp_uGen & 0xFFFu) << 16 | static_cast<std::uint32_t>(fp_uIndex);
@@ -207,12 +210,23 @@ int CMixer::AcquirePlayback() {
     return static_cast<int>(tmp_uIndex);
   }
   if (m_vPlaybacks.size() >= kMaxSlots) return -1;
+  return static_cast<int>(NewPlaybackSlot());
+}
+
+std::uint32_t CMixer::NewPlaybackSlot() {
   auto tmp_pSlot = std::make_unique<SPlaybackSlot>();
   tmp_pSlot->voice = std::make_unique<CVoice>(EVoiceKind::Sample, m_uRate, &tmp_pSlot->source);
   m_vFreePlaybacks.reserve(m_vPlaybacks.size() + 1);
   m_vActive.reserve(m_vPlaybacks.size() + m_vStreams.size() + m_vMusics.size() + 1);
   m_vPlaybacks.push_back(std::move(tmp_pSlot));
-  return static_cast<int>(m_vPlaybacks.size() - 1);
+  return static_cast<std::uint32_t>(m_vPlaybacks.size() - 1);
+}
+
+void CMixer::ReservePlaybacks(std::size_t fp_uCount) {
+  // Each goes below the slots already free (the list has room for every
+  // slot), so they are taken in the order they would have been made on demand.
+  while (m_vPlaybacks.size() < fp_uCount && m_vPlaybacks.size() < kMaxSlots)
+    m_vFreePlaybacks.insert(m_vFreePlaybacks.begin(), NewPlaybackSlot());
 }
 
 // }====
@@ -223,10 +237,15 @@ int CMixer::AddSample(std::unique_ptr<CSampleData> fp_pData, std::uint32_t* fp_p
   std::lock_guard<CMixerLock> tmp_oLock(m_mtx);
   std::size_t tmp_uIndex = 0;
   while (tmp_uIndex < m_vSamples.size() && m_vSamples[tmp_uIndex].data) ++tmp_uIndex;
-  if (tmp_uIndex == m_vSamples.size()) {
-    if (tmp_uIndex >= kMaxSlots) return BASS_ERROR_MEM;
-    m_vSamples.emplace_back();
-  }
+  if (tmp_uIndex == m_vSamples.size() && tmp_uIndex >= kMaxSlots) return BASS_ERROR_MEM;
+  // The slots for the sample's playbacks at once are made now, not by the
+  // first frames that play it: a game plays its sounds from its frames, which
+  // must not allocate.
+  const std::size_t tmp_uReserved =
+      m_uReservedPlaybacks + std::min<std::size_t>(fp_pData->maxPlaybacks, kReservedPlaybacks);
+  ReservePlaybacks(tmp_uReserved);
+  if (tmp_uIndex == m_vSamples.size()) m_vSamples.emplace_back();
+  m_uReservedPlaybacks = tmp_uReserved;
   SSampleSlot& tmp_oSlot = m_vSamples[tmp_uIndex];
   tmp_oSlot.data = std::move(fp_pData);
   *fp_pHandle = MakeHandle(kKindSample, tmp_uIndex, tmp_oSlot.gen);
@@ -305,6 +324,7 @@ int CMixer::FreeSample(std::uint32_t fp_hSample) {
       }
     }
     StopSampleVoices(static_cast<int>(HandleIndex(fp_hSample)));
+    m_uReservedPlaybacks -= std::min<std::size_t>(tmp_pSlot->data->maxPlaybacks, kReservedPlaybacks);
     if (tmp_bKeep)
       m_vRetired.back().sample = std::move(tmp_pSlot->data);
     else

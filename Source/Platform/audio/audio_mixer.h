@@ -123,6 +123,10 @@ class CMixer {
   SChannelSlot* FindChannel(std::uint32_t fp_hHandle);
   CVoice* FindPlayback(std::uint32_t fp_hChannel);
   int AcquirePlayback();
+  // Makes a playback slot (not in the free list); returns its index.
+  std::uint32_t NewPlaybackSlot();
+  // Makes free playback slots until there are fp_uCount in all.
+  void ReservePlaybacks(std::size_t fp_uCount);
   void Activate(CVoice* fp_pVoice);
   // Takes stopped voices out of the active list (and frees playbacks).
   void Settle();
@@ -140,6 +144,7 @@ class CMixer {
   std::vector<SSampleSlot> m_vSamples;
   std::vector<std::unique_ptr<SPlaybackSlot>> m_vPlaybacks;
   std::vector<std::uint32_t> m_vFreePlaybacks;
+  std::size_t m_uReservedPlaybacks = 0;  // made ahead for the samples added
   std::vector<SChannelSlot> m_vStreams;
   std::vector<SChannelSlot> m_vMusics;
   std::vector<CVoice*> m_vActive;  // playing or paused voices
