@@ -152,8 +152,10 @@ TEST_F(MkpakTest, PackedFolderLoadsThroughTheEngineAndUnpacksToAnEquivalentFolde
   ASSERT_EQ(g_vCalls.size(), 3u);
   EXPECT_EQ(g_vCalls[0].id, "TEX_A");
   EXPECT_EQ(g_vCalls[0].bytes, kPng);
-  EXPECT_EQ(g_vCalls[0].tag * 1000 + g_vCalls[0].data1 * 100 + g_vCalls[0].data3, 1204);
+  EXPECT_EQ(g_vCalls[0].tag, 1);
+  EXPECT_EQ(g_vCalls[0].data1, 2);
   EXPECT_EQ(g_vCalls[0].data2, -3);
+  EXPECT_EQ(g_vCalls[0].data3, 4);
   EXPECT_EQ(g_vCalls[1].id, "SCR_S");
   EXPECT_EQ(g_vCalls[1].bytes, kScript);
   EXPECT_EQ(g_vCalls[1].data1, 2147483647);

@@ -3,7 +3,10 @@
 // looping, global volumes, 16-bit output, stopping and freeing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <vector>
 
 #include "audio_fixture.h"
 
@@ -283,7 +286,6 @@ TEST_F(AudioTest, StopEndsEveryChannelAndFreeEndsTheLibrary) {
   ASSERT_TRUE(BASS_StreamPlay(tmp_hStream, 1, 0));
   ASSERT_TRUE(BASS_MusicPlayEx(tmp_hMusic, 0, 0, 1));
   Render(1000);
-  EXPECT_GT(BASS_GetCPU(), -1.0f);
   ASSERT_TRUE(BASS_Stop());
   EXPECT_EQ(BASS_ChannelIsActive(tmp_hChannel), BASS_ACTIVE_STOPPED);
   EXPECT_EQ(BASS_ChannelIsActive(tmp_hStream), BASS_ACTIVE_STOPPED);
@@ -305,12 +307,56 @@ TEST_F(AudioTest, StopEndsEveryChannelAndFreeEndsTheLibrary) {
   EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_HANDLE);
 }
 
+// The reading is the time spent mixing over the audio time mixed, in per
+// cent, over the last half second of audio. The test times every render call
+// itself: the mixer's own measure lies inside each call, so over a period it
+// can be a little less than the test's share but never more. Blocks of 1050
+// frames keep the periods aligned with the test's half seconds.
 TEST_F(AudioTest, CpuUsageIsTheShareOfRealTimeSpentMixing) {
   EXPECT_EQ(BASS_GetCPU(), 0.0f);
-  ASSERT_TRUE(BASS_MusicPlayEx(Music(Mod(false)), 0, BASS_PLAY_LOOP, 1));
-  BASS_SamplePlayEx(Sample(SineWav()), 0, 30000, -1, -101, 1);
-  for (int i = 0; i < 40; ++i) Render(1024);  // about a second of audio
-  const float tmp_fCpu = BASS_GetCPU();
-  EXPECT_GT(tmp_fCpu, 0.0f);
-  EXPECT_LT(tmp_fCpu, 100.0f);
+  constexpr std::uint32_t kBlock = 1050;
+  constexpr int kBlocksPerHalfSecond = kRate / 2 / kBlock;
+  static_assert(kBlocksPerHalfSecond * kBlock == kRate / 2);
+  std::vector<float> tmp_vOut(2 * kBlock);
+  // Renders two seconds; returns the test's share (per cent) of each half second.
+  const auto RenderTimed = [&] {
+    std::vector<double> tmp_vShares;
+    for (int tmp_iHalf = 0; tmp_iHalf < 4; ++tmp_iHalf) {
+      double tmp_dNanos = 0.0;
+      for (int i = 0; i < kBlocksPerHalfSecond; ++i) {
+        const auto tmp_tStart = std::chrono::steady_clock::now();
+        EXPECT_TRUE(AudioManual_Render(tmp_vOut.data(), kBlock));
+        tmp_dNanos += double(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now() - tmp_tStart)
+                                 .count());
+      }
+      tmp_vShares.push_back(tmp_dNanos / 0.5e9 * 100.0);
+    }
+    return tmp_vShares;
+  };
+
+  // Heavy: a module and a stream plus eight sample playbacks, resampled.
+  const HMUSIC tmp_hMusic = Music(Mod(false));
+  const HSTREAM tmp_hStream = Stream(SineWav());
+  const HSAMPLE tmp_hSample = Sample(SineWav(), 8);
+  ASSERT_TRUE(BASS_MusicPlayEx(tmp_hMusic, 0, BASS_PLAY_LOOP, 1));
+  ASSERT_TRUE(BASS_StreamPlay(tmp_hStream, 1, BASS_PLAY_LOOP));
+  for (int i = 0; i < 8; ++i)
+    ASSERT_NE(BASS_SamplePlayEx(tmp_hSample, 0, 30000 + 1000 * i, -1, -101, 1), 0u);
+  const std::vector<double> tmp_vHeavy = RenderTimed();
+  const float tmp_fHeavy = BASS_GetCPU();
+  // A little of each call lies outside the mixer's own measure, and a busy
+  // machine can stretch it; a share of the wrong period is off by half.
+  EXPECT_GE(tmp_fHeavy, 0.6 * tmp_vHeavy.back());
+  EXPECT_LE(tmp_fHeavy, tmp_vHeavy.back() * 1.0001);
+
+  // Nothing playing: each period stands on its own, so the reading drops to
+  // the cost of mixing silence instead of averaging in the heavy phase.
+  ASSERT_TRUE(BASS_ChannelStop(tmp_hMusic));
+  ASSERT_TRUE(BASS_ChannelStop(tmp_hStream));
+  ASSERT_TRUE(BASS_SampleStop(tmp_hSample));
+  const std::vector<double> tmp_vSilent = RenderTimed();
+  ASSERT_LT(tmp_vSilent.back(), 0.25 * tmp_fHeavy) << "mixing silence should cost far less";
+  EXPECT_LE(BASS_GetCPU(), tmp_vSilent.back() * 1.0001);
+  EXPECT_GT(BASS_GetCPU(), 0.0f);
 }

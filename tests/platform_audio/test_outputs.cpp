@@ -79,7 +79,6 @@ TEST_F(OutputTest, SilentDeviceLetsSoundsEndAndFadesFinishInRealTime) {
   EXPECT_EQ(BASS_ChannelIsActive(tmp_hStream), BASS_ACTIVE_PLAYING);
   ASSERT_TRUE(BASS_Start());
   EXPECT_LT(SecondsUntilStopped(tmp_hStream), 1.5);
-  EXPECT_GE(BASS_GetCPU(), 0.0f);
 }
 
 TEST_F(OutputTest, DefaultDeviceOpensSdlAndPlaysInRealTime) {

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <regex>
+#include <string>
 
 #include "Platform/gfx/d3d8.h"
 #include "Platform/gfx/null/null_device.h"
@@ -20,6 +23,25 @@ using namespace gfxtest;
 using null::ECall;
 using null::EFailPoint;
 using null::SDrawCall;
+
+// The dump with each resource number replaced by a letter in the order of its
+// first appearance (#A, #B, ...): a golden text then says which calls share a
+// resource without depending on how the device numbers them.
+std::string WithResourceLetters(const std::string& fp_strDump) {
+  static const std::regex kResource("#[0-9]+");
+  std::map<std::string, char> tmp_mLetters;
+  std::string tmp_strOut;
+  std::size_t tmp_uCopied = 0;
+  for (auto it = std::sregex_iterator(fp_strDump.begin(), fp_strDump.end(), kResource);
+       it != std::sregex_iterator(); ++it) {
+    const char tmp_cNext = static_cast<char>('A' + tmp_mLetters.size());
+    const char tmp_cLetter = tmp_mLetters.emplace(it->str(), tmp_cNext).first->second;
+    tmp_strOut += fp_strDump.substr(tmp_uCopied, static_cast<std::size_t>(it->position()) - tmp_uCopied);
+    tmp_strOut += std::string("#") + tmp_cLetter;
+    tmp_uCopied = static_cast<std::size_t>(it->position() + it->length());
+  }
+  return tmp_strOut + fp_strDump.substr(tmp_uCopied);
+}
 
 class NullDeviceTest : public m2dtest::TempDirTest {
  protected:
@@ -84,26 +106,27 @@ TEST_F(NullDeviceTest, RecordsAFrameAndDumpsItAsText) {
   device_->SetTexture(0, nullptr);
   tmp_pTexture->Release();
 
+  // #A the texture, #B the shared vertex buffer.
   const std::string tmp_Expected =
-      "CreateTexture 64x32 levels=7 D3DFMT_A4R4G4B4 D3DPOOL_MANAGED usage=0x00000000 -> #3\n"
+      "CreateTexture 64x32 levels=7 D3DFMT_A4R4G4B4 D3DPOOL_MANAGED usage=0x00000000 -> #A\n"
       "SetRenderState D3DRS_ALPHABLENDENABLE 1\n"
       "SetRenderState D3DRS_SRCBLEND D3DBLEND_SRCALPHA\n"
       "SetRenderState D3DRS_FOGEND 0.5\n"
       "SetTextureStageState 0 D3DTSS_COLORARG1 D3DTA_TEXTURE|D3DTA_COMPLEMENT\n"
       "SetTextureStageState 1 D3DTSS_COLOROP D3DTOP_DOTPRODUCT3\n"
-      "SetTexture 0 #3\n"
+      "SetTexture 0 #A\n"
       "SetViewport 10 20 100 50 0 1\n"
       "BeginScene\n"
       "Clear rects=0 flags=1 0xFF102030\n"
-      "LockVertexBuffer #2 offset=0 size=0 flags=0x00002000\n"
-      "UnlockVertexBuffer #2\n"
+      "LockVertexBuffer #B offset=0 size=0 flags=0x00002000\n"
+      "UnlockVertexBuffer #B\n"
       "DrawIndexedPrimitive D3DPT_TRIANGLELIST min=0 vertices=8 start=0 primitives=4\n"
       "EndScene\n"
       "Present\n"
       "DrawPrimitive D3DPT_TRIANGLELIST start=0 primitives=1 -> D3DERR_INVALIDCALL\n"
       "SetTexture 0 none\n"
-      "DestroyResource #3\n";
-  EXPECT_EQ(tmp_pNull->Dump(), tmp_Expected);
+      "DestroyResource #A\n";
+  EXPECT_EQ(WithResourceLetters(tmp_pNull->Dump()), tmp_Expected);
   EXPECT_EQ(tmp_pNull->Counters().drawCalls, 1u);
   EXPECT_EQ(tmp_pNull->Counters().primitives, 4u);
   EXPECT_EQ(tmp_pNull->Counters().presents, 1u);

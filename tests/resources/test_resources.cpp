@@ -632,9 +632,20 @@ TEST_F(ResourcesTest, RegistriesRefuseDuplicatesAndLoadResComesFirst) {
 }
 
 TEST_F(ResourcesTest, RegistrationsBeforeInitialisationAreReplaced) {
+  static CXMLVarInt s_Var("regtestvar");
+  WriteFile("DATA/a.xml", Respack(Res("XML_V", "XMLDATA", "v.dat")));
+  WriteFile("DATA/v.dat", "<xmldata>\n  <v regtestvar=\"7\"/>\n</xmldata>\n");
   CMorvane tmp_Engine;
   tmp_Engine.RegisterLoadRes(&RecordLoadRes, "XMLDATA");
-  EXPECT_NO_THROW(tmp_Engine.RES_Init());
+  tmp_Engine.RegisterLoadResEx(&RecordLoadResEx, "GAMETYPE");
+  tmp_Engine.RES_Init();
+  // The standard loader reads the record into the XML variables; the one
+  // registered earlier is not called.
+  tmp_Engine.LoadResource("XML_V");
+  EXPECT_EQ(s_Var.GetValue(), 7);
+  EXPECT_TRUE(g_vCalls.empty());
+  // A game type registered before is gone too, so it can be registered again.
+  EXPECT_NO_THROW(tmp_Engine.RegisterLoadResEx(&RecordLoadResEx, "GAMETYPE"));
 }
 
 TEST_F(ResourcesTest, AFailingLoaderReleasesTheBytesSoTheResourceCanBeLoadedAgain) {
@@ -697,7 +708,9 @@ TEST_F(ResourcesTest, RecordConstructionChecksItsFieldsInOrder) {
   EXPECT_EQ(tmp_Res.GetTag(), 4);
   EXPECT_EQ(tmp_Res.GetOffset(), 8);
   EXPECT_EQ(tmp_Res.GetSize(), 16);
-  EXPECT_EQ(tmp_Res.GetData1() * 100 + tmp_Res.GetData2() * 10 + tmp_Res.GetData3(), 123);
+  EXPECT_EQ(tmp_Res.GetData1(), 1);
+  EXPECT_EQ(tmp_Res.GetData2(), 2);
+  EXPECT_EQ(tmp_Res.GetData3(), 3);
   EXPECT_FALSE(tmp_Res.IsLoaded());
   EXPECT_EQ(tmp_Res.GetData(), nullptr);
 }

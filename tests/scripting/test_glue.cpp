@@ -217,6 +217,8 @@ TEST_F(ScriptTest, WrongArgumentTypesNameTheLowestFailingPosition) {
 // {==== System, log, resources, conversions ==================================
 
 TEST_F(ScriptTest, SystemAndLogFunctions) {
+  // One frame per update: an inactive one, then two active ones 25 ms apart.
+  UseReplay("frame\ntime 1010\nframe\ntime 1040\nframe\ntime 1065\nframe\nframe\nframe\n");
   StartScripts();
   g_bAppActive = 0;
   Run("fps = M2D_SYS_TimerGetFPS()\n"
@@ -231,11 +233,11 @@ TEST_F(ScriptTest, SystemAndLogFunctions) {
   EXPECT_TRUE(m2dtest::ContainsLine(ReadLines("gamelog.txt"), "  a line from a script"));
 
   g_bAppActive = 1;
-  Run("M2D_SYS_SetXMLEncryptMode(false)\nactive = M2D_SYS_UpdateAllSystems()\n"
+  Run("M2D_SYS_SetXMLEncryptMode(false)\nM2D_SYS_UpdateAllSystems()\nactive = M2D_SYS_UpdateAllSystems()\n"
       "delta = M2D_SYS_TimerGetDelta()");
   EXPECT_EQ(engine->bXMLEncryptMode, 0);
   EXPECT_EQ(Number("active"), 1.0);
-  EXPECT_FLOAT_EQ(static_cast<float>(Number("delta")), engine->GetTimerDelta());
+  EXPECT_FLOAT_EQ(static_cast<float>(Number("delta")), 0.025f);
   os::PostQuitMessage(0);
   Run("quit = M2D_SYS_UpdateAllSystems()");
   EXPECT_EQ(Number("quit"), -1.0);

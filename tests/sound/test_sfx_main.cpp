@@ -188,7 +188,6 @@ TEST_F(SoundTest, DefaultDeviceOpensSdlsDummyDriverHeadless) {
   Start(audio::BASS_DEVICE_DEFAULT);
   EXPECT_EQ(engine->noSoundDevice, 0);
   EXPECT_EQ(CountLog(" !: No sound card available!"), 0);
-  EXPECT_GE(engine->SFX_GetCPU(), 0.0f);
 }
 
 TEST_F(SoundTest, FocusLossPausesTheOutputAndFocusGainResumesIt) {
@@ -227,7 +226,20 @@ TEST_F(SoundTest, GlobalVolumesSetMusicAndBothEffectVolumes) {
   ASSERT_TRUE(audio::BASS_GetGlobalVolumes(&tmp_iMusic, &tmp_iSample, &tmp_iStream));
   EXPECT_EQ(tmp_iMusic, 100);
   EXPECT_EQ(tmp_iSample, 0);
-  EXPECT_GE(engine->SFX_GetCPU(), 0.0f);
+}
+
+// The overlay shows the library's own reading; how it is measured is the
+// mixer's business (its tests check the share).
+TEST_F(SoundTest, CpuUsageIsTheLibrarysReading) {
+  m2dtest::WriteFile("DATA/beep.wav", SineWav(2.0f));
+  WriteRespack({{"SND_BEEP", "SOUND", "beep.wav"}});
+  Start();
+  engine->LoadResource("SND_BEEP");
+  engine->SFX_SoundPlay(engine->SFX_SoundGetIID("SND_BEEP"), 0, -1, -1, -101);
+  for (int i = 0; i < 2; ++i) audiotest::Render(audiotest::kRate / 2);  // a full measuring period
+  const float tmp_fCpu = audio::BASS_GetCPU();
+  EXPECT_GT(tmp_fCpu, 0.0f);
+  EXPECT_EQ(engine->SFX_GetCPU(), tmp_fCpu);
 }
 
 // A rate no output runs at: the default device and the silent one both
