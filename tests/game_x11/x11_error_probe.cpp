@@ -5,12 +5,19 @@
 //   value     a pixmap of width 0 (BadValue)
 // and waits for the server's answer. Prints "survived" and exits 0 when the
 // error handler in place let the process go on.
+#include <SDL.h>
 #include <X11/Xlib.h>
 
 #include <cstdio>
 #include <cstring>
 
 #include "Platform/os/os_backend.h"
+
+#ifdef M2D_SANITIZE
+// The session-bus library that SDL's video starts keeps a block it never
+// frees, even after SDL_Quit; that memory is the library's, not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
@@ -34,6 +41,8 @@ int main(int argc, char** argv) {
   }
   XSync(tmp_pDisplay, False);
   std::puts("survived");
+  std::fflush(stdout);
   XCloseDisplay(tmp_pDisplay);
+  SDL_Quit();
   return 0;
 }
