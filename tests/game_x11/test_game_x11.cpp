@@ -306,7 +306,8 @@ class GameX11Test : public m2dtest::TempDirTest {
                    {"M2D_HEADLESS", "\x01unset"},
                    {"M2D_REPLAY", "\x01unset"},
                    {"M2D_RECORD", Record()},
-                   {"HOME", Dir()}},
+                   {"HOME", Dir()},
+                   {"LSAN_OPTIONS", "suppressions=" + LeakSuppressions()}},
                   Dir() + "/game.out");
     const m2dtest::ProcResult r = m2dtest::RunProcess(
         {"/usr/bin/xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(game_.pid)}, Dir(),
@@ -315,6 +316,14 @@ class GameX11Test : public m2dtest::TempDirTest {
     gameWindow_ = r.out.substr(0, r.out.find('\n'));
     ASSERT_TRUE(Xdo({"windowactivate", "--sync", gameWindow_}));
     ASSERT_TRUE(PollFor([&] { return Frames() >= 10; })) << m2dtest::ReadFile(Dir() + "/game.out");
+  }
+
+  // For the sanitizer build: SDL's video on X11 starts the session-bus
+  // library, which keeps a block it never frees; that leak is the library's.
+  std::string LeakSuppressions() const {
+    const std::string tmp_strPath = Dir() + "/lsan.supp";
+    m2dtest::WriteFile(tmp_strPath, "leak:libdbus-1.so\n");
+    return tmp_strPath;
   }
 
   std::string Record() const { return gameDir_ + "/session.m2dreplay"; }
