@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "pixels.h"
 #include "replaykit.h"
 #include "test_support.h"
 
@@ -24,6 +26,10 @@ using replaykit::BoardDealer;
 using replaykit::BoardGeometry;
 using replaykit::Point;
 using replaykit::ReplayWriter;
+using m2dtest::Channel;
+using m2dtest::Near;
+using m2dtest::PackRGB;
+using m2dtest::SPixels;
 
 constexpr std::uint32_t kFrameMs = 20;
 constexpr unsigned kSeed = 777;
@@ -41,55 +47,7 @@ constexpr int kSecondDigitLeft = 16, kSecondDigitRight = 28;
 // covers neither the number nor the colour sample.
 constexpr Point kCursorInCell{4, 60};
 
-struct SRGB {
-  int r = 0, g = 0, b = 0;
-};
-
-::testing::AssertionResult Near(SRGB fp_Got, SRGB fp_Want, int fp_iTolerance) {
-  if (std::abs(fp_Got.r - fp_Want.r) <= fp_iTolerance && std::abs(fp_Got.g - fp_Want.g) <= fp_iTolerance &&
-      std::abs(fp_Got.b - fp_Want.b) <= fp_iTolerance)
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "got (" << fp_Got.r << ", " << fp_Got.g << ", " << fp_Got.b
-                                       << "), want (" << fp_Want.r << ", " << fp_Want.g << ", "
-                                       << fp_Want.b << ")";
-}
-
-bool NearWhite(SRGB c) { return c.r >= 200 && c.g >= 200 && c.b >= 200; }
-
-// A 24-bit BMP as the engine writes its screenshots: bottom-up rows of BGR.
-struct SShot {
-  int width = 0, height = 0;
-  std::vector<SRGB> px;
-  SRGB At(int x, int y) const { return px[static_cast<size_t>(y * width + x)]; }
-  SRGB At(Point p) const { return At(p.x, p.y); }
-};
-
-SShot ReadBMP(const std::string& fp_strPath) {
-  const std::string f = m2dtest::ReadFile(fp_strPath);
-  SShot s;
-  if (f.size() < 54 || f[0] != 'B' || f[1] != 'M') return s;
-  auto U32 = [&](size_t at) {
-    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(f[at])) |
-           static_cast<std::uint32_t>(static_cast<std::uint8_t>(f[at + 1])) << 8 |
-           static_cast<std::uint32_t>(static_cast<std::uint8_t>(f[at + 2])) << 16 |
-           static_cast<std::uint32_t>(static_cast<std::uint8_t>(f[at + 3])) << 24;
-  };
-  const std::uint32_t tmp_uOffset = U32(10);
-  const int w = static_cast<int>(U32(18)), h = static_cast<int>(U32(22));
-  const size_t tmp_uRow = (static_cast<size_t>(w) * 3 + 3) & ~size_t{3};
-  if (w <= 0 || h <= 0 || f.size() < tmp_uOffset + tmp_uRow * static_cast<size_t>(h)) return s;
-  s.width = w;
-  s.height = h;
-  s.px.resize(static_cast<size_t>(w * h));
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const size_t at = tmp_uOffset + static_cast<size_t>(h - 1 - y) * tmp_uRow + static_cast<size_t>(x) * 3;
-      s.px[static_cast<size_t>(y * w + x)] = {static_cast<std::uint8_t>(f[at + 2]),
-                                              static_cast<std::uint8_t>(f[at + 1]),
-                                              static_cast<std::uint8_t>(f[at])};
-    }
-  return s;
-}
+bool NearWhite(std::uint32_t c) { return Channel(c, 16) >= 200 && Channel(c, 8) >= 200 && Channel(c, 0) >= 200; }
 
 // An image of the game's data as RGBA bytes, top row first.
 struct SArt {
@@ -116,7 +74,7 @@ float SettingOf(const std::string& fp_strText, const std::string& fp_strName) {
   return std::strtof(fp_strText.c_str() + at + tmp_strKey.size(), nullptr);
 }
 
-int CountNearWhite(const SShot& s, Point fp_Corner, int x0, int x1, int y0, int y1) {
+int CountNearWhite(const SPixels& s, Point fp_Corner, int x0, int x1, int y0, int y1) {
   int tmp_iCount = 0;
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x) tmp_iCount += NearWhite(s.At(fp_Corner.x + x, fp_Corner.y + y));
@@ -149,23 +107,23 @@ SBandColours ReadBandColours(const std::string& fp_strData) {
 
 // Every tile above fp_iCleared in its band's colour with its number drawn;
 // the cleared ones show the dark board.
-void ExpectTilesDrawn(const SShot& shot, const Board& board, int fp_iCleared, const SBandColours& fp_Colours) {
+void ExpectTilesDrawn(const SPixels& shot, const Board& board, int fp_iCleared, const SBandColours& fp_Colours) {
   ASSERT_GT(fp_Colours.shade, 0.0f);
   for (int n = 1; n <= board.Count(); ++n) {
     SCOPED_TRACE("tile " + std::to_string(n));
     const Point c = kBoard.CellCorner(board.Where(n));
-    const SRGB tmp_Got = shot.At(c.x + kBodySpot.x, c.y + kBodySpot.y);
+    const std::uint32_t tmp_Got = shot.At(c.x + kBodySpot.x, c.y + kBodySpot.y);
     const int tmp_iWhite = CountNearWhite(shot, c, kNumberLeft, kNumberRight, kNumberTop, kNumberBottom);
     if (n <= fp_iCleared) {
       // Cleared: the dark board shows through, nothing drawn on it.
-      EXPECT_LT(std::max({tmp_Got.r, tmp_Got.g, tmp_Got.b}), 48);
+      EXPECT_LT(std::max({Channel(tmp_Got, 16), Channel(tmp_Got, 8), Channel(tmp_Got, 0)}), 48);
       EXPECT_EQ(tmp_iWhite, 0);
       continue;
     }
     const int band = n <= 8 ? 1 : n <= 16 ? 2 : 3;
     const std::vector<float>& k = fp_Colours.bands.at(band);
-    auto Channel = [&](float fp_f) { return static_cast<int>(fp_f * fp_Colours.shade * 255.0f + 0.5f); };
-    EXPECT_TRUE(Near(tmp_Got, {Channel(k[0]), Channel(k[1]), Channel(k[2])}, 8)) << "band " << band;
+    auto tmp_Level = [&](float fp_f) { return static_cast<int>(fp_f * fp_Colours.shade * 255.0f + 0.5f); };
+    EXPECT_TRUE(Near(tmp_Got, PackRGB(tmp_Level(k[0]), tmp_Level(k[1]), tmp_Level(k[2])), 8)) << "band " << band;
     EXPECT_GE(tmp_iWhite, 40) << "no number drawn";
     const int tmp_iLeft = CountNearWhite(shot, c, kSecondDigitLeft, kSecondDigitRight, kNumberTop, kNumberBottom);
     if (n < 10)
@@ -229,7 +187,7 @@ TEST_F(GameGLTest, TheBoardIsDrawnInItsBandsWithNumbersAndTheCursorOnTop) {
     GTEST_SKIP() << "no OpenGL 3.3 context here: the device's adapter probe failed";
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(tmp_strLog.find(" !!!:"), std::string::npos) << tmp_strLog;
-  const SShot shot = ReadBMP(dir + "/screenshot1.bmp");
+  const SPixels shot = m2dtest::ReadBMP(dir + "/screenshot1.bmp");
   ASSERT_EQ(shot.width, 800);
   ASSERT_EQ(shot.height, 600);
 
@@ -250,7 +208,8 @@ TEST_F(GameGLTest, TheBoardIsDrawnInItsBandsWithNumbersAndTheCursorOnTop) {
       const bool tmp_bInk = t[0] <= 48 && t[1] <= 48 && t[2] <= 48;
       if (!tmp_bWhite && !tmp_bInk) continue;
       (tmp_bWhite ? tmp_iWhiteSeen : tmp_iInkSeen) += 1;
-      const ::testing::AssertionResult tmp_Near = Near(shot.At(tmp_Cursor.x + x, tmp_Cursor.y + y), {t[0], t[1], t[2]}, 8);
+      const ::testing::AssertionResult tmp_Near =
+          Near(shot.At(tmp_Cursor.x + x, tmp_Cursor.y + y), PackRGB(t[0], t[1], t[2]), 8);
       if (!tmp_Near && tmp_iWrong++ == 0)
         tmp_strFirstWrong = "texel " + std::to_string(x) + "," + std::to_string(y) + ": " + tmp_Near.message();
     }
@@ -300,7 +259,7 @@ TEST_F(GameGLTest, ADeviceLostOnMinimiseIsResetAndTheBoardDrawnAgain) {
   ASSERT_NE(tmp_uNext, std::string::npos);
   EXPECT_NE(tmp_strLog.substr(tmp_uNext, 200).find("Done."), std::string::npos) << tmp_strLog.substr(tmp_uReset, 300);
 
-  const SShot shot = ReadBMP(dir + "/screenshot1.bmp");
+  const SPixels shot = m2dtest::ReadBMP(dir + "/screenshot1.bmp");
   ASSERT_EQ(shot.width, 800);
   ASSERT_EQ(shot.height, 600);
   ExpectTilesDrawn(shot, board, 2, ReadBandColours(dir + "/DATA"));

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "replaykit.h"
+#include "pixels.h"
 #include "test_support.h"
 
 namespace {
@@ -106,45 +107,14 @@ bool KeyDown(const std::vector<std::string>& t, int fp_iCode) {
   return false;
 }
 
-struct SRGB {
-  int r = 0, g = 0, b = 0;
-};
+using m2dtest::Channel;
+using m2dtest::SPixels;
+using SImage = SPixels;
 
-// A 24-bit BMP as the game writes its screenshots (bottom-up rows of BGR), or
-// a binary PPM as x11_helper writes the screen.
-struct SImage {
-  int width = 0, height = 0;
-  std::vector<SRGB> px;
-  SRGB At(int x, int y) const { return px[static_cast<size_t>(y * width + x)]; }
-};
-
-SImage ReadBMP(const std::string& fp_strPath) {
+// A binary PPM as x11_helper writes the screen, as 0xFFRRGGBB pixels.
+SPixels ReadPPM(const std::string& fp_strPath) {
   const std::string f = m2dtest::ReadFile(fp_strPath);
-  SImage s;
-  if (f.size() < 54 || f[0] != 'B' || f[1] != 'M') return s;
-  auto U32 = [&](size_t at) {
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<std::uint8_t>(f[at + static_cast<size_t>(i)]);
-    return v;
-  };
-  const size_t tmp_uOffset = U32(10);
-  const int w = static_cast<int>(U32(18)), h = static_cast<int>(U32(22));
-  const size_t tmp_uRow = (static_cast<size_t>(w) * 3 + 3) & ~size_t{3};
-  if (w <= 0 || h <= 0 || f.size() < tmp_uOffset + tmp_uRow * static_cast<size_t>(h)) return s;
-  s.width = w;
-  s.height = h;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const size_t at = tmp_uOffset + static_cast<size_t>(h - 1 - y) * tmp_uRow + static_cast<size_t>(x) * 3;
-      s.px.push_back({static_cast<std::uint8_t>(f[at + 2]), static_cast<std::uint8_t>(f[at + 1]),
-                      static_cast<std::uint8_t>(f[at])});
-    }
-  return s;
-}
-
-SImage ReadPPM(const std::string& fp_strPath) {
-  const std::string f = m2dtest::ReadFile(fp_strPath);
-  SImage s;
+  SPixels s;
   std::istringstream tmp_In(f);
   std::string tmp_strMagic;
   int w = 0, h = 0, tmp_iMax = 0;
@@ -154,12 +124,17 @@ SImage ReadPPM(const std::string& fp_strPath) {
   s.width = w;
   s.height = h;
   for (size_t i = 0; i < static_cast<size_t>(w * h); ++i)
-    s.px.push_back({static_cast<std::uint8_t>(f[at + 3 * i]), static_cast<std::uint8_t>(f[at + 3 * i + 1]),
-                    static_cast<std::uint8_t>(f[at + 3 * i + 2])});
+    s.argb.push_back(m2dtest::PackRGB(static_cast<std::uint8_t>(f[at + 3 * i]),
+                                      static_cast<std::uint8_t>(f[at + 3 * i + 1]),
+                                      static_cast<std::uint8_t>(f[at + 3 * i + 2])));
   return s;
 }
 
-int Diff(SRGB a, SRGB b) { return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}); }
+// The largest difference of red, green and blue.
+int Diff(std::uint32_t a, std::uint32_t b) {
+  return std::max({std::abs(Channel(a, 16) - Channel(b, 16)), std::abs(Channel(a, 8) - Channel(b, 8)),
+                   std::abs(Channel(a, 0) - Channel(b, 0))});
+}
 
 // A child that lives while the test acts on it; its output goes to a file.
 struct SChild {
@@ -413,7 +388,7 @@ class GameX11Test : public m2dtest::TempDirTest {
     const long tmp_iBefore = LogCount(kShotSaved);
     if (!Press("F9", replaykit::kKeyF9) || !PollFor([&] { return LogCount(kShotSaved) > tmp_iBefore; }))
       return {};
-    return ReadBMP(gameDir_ + "/screenshot" + std::to_string(tmp_iBefore + 1) + ".bmp");
+    return m2dtest::ReadBMP(gameDir_ + "/screenshot" + std::to_string(tmp_iBefore + 1) + ".bmp");
   }
 
   std::string gameDir_;
@@ -430,8 +405,8 @@ int TilesShown(const SImage& fp_Shot) {
   for (int j = 0; j < kSize; ++j)
     for (int i = 0; i < kSize; ++i) {
       const Point c = kBoard.CellCorner({i, j});
-      const SRGB p = fp_Shot.At(c.x + 44, c.y + 74);
-      n += std::max({p.r, p.g, p.b}) >= 48;
+      const std::uint32_t p = fp_Shot.At(c.x + 44, c.y + 74);
+      n += std::max({Channel(p, 16), Channel(p, 8), Channel(p, 0)}) >= 48;
     }
   return n;
 }
@@ -461,7 +436,7 @@ TEST_F(GameX11Test, FullScreenIsADesktopSizedWindowShowingTheLetterboxedPicture)
   int tmp_iLitInBars = 0;
   for (int y = 0; y < kScreenH; ++y)
     for (int x : {0, kViewLeft / 2, kViewLeft - 1, kViewLeft + kViewW, kScreenW - 1})
-      tmp_iLitInBars += Diff(screen.At(x, y), {}) > 8;
+      tmp_iLitInBars += Diff(screen.At(x, y), 0xFF000000u) > 8;
   EXPECT_EQ(tmp_iLitInBars, 0);
 
   // The picture: every 10th back-buffer pixel as the screenshot has it, where

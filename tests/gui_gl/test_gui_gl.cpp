@@ -13,10 +13,15 @@
 #include "Platform/gfx/gl/gl_device.h"
 #include "Platform/os/os_backend.h"
 #include "cmorvane.h"
+#include "engine_gl.h"
 #include "m2dgui_cmorvanegui.h"
+#include "pixels.h"
 #include "test_support.h"
 
 namespace {
+
+using m2dtest::Near;
+using m2dtest::SPixels;
 
 constexpr std::uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu;
 constexpr std::uint32_t kNormal = 0xFF00C000u, kPressed = 0xFFC000C0u;
@@ -86,38 +91,6 @@ const char* const kScreen =
     "visible=\"1\" enabled=\"1\"/>"
     "</window></desktop>";
 
-struct SPixels {
-  int width = 0, height = 0;
-  std::vector<std::uint32_t> rgb;
-  std::uint32_t At(int x, int y) const { return rgb[size_t(y) * size_t(width) + size_t(x)]; }
-};
-
-::testing::AssertionResult Near(std::uint32_t fp_uGot, std::uint32_t fp_uWant, int fp_iTolerance = 2) {
-  for (int tmp_iShift : {16, 8, 0}) {
-    const int g = int((fp_uGot >> tmp_iShift) & 255u), w = int((fp_uWant >> tmp_iShift) & 255u);
-    if (std::abs(g - w) > fp_iTolerance)
-      return ::testing::AssertionFailure() << std::hex << "got " << (fp_uGot & 0xFFFFFFu) << ", want "
-                                           << (fp_uWant & 0xFFFFFFu);
-  }
-  return ::testing::AssertionSuccess();
-}
-
-// SDL unloads the GL driver with its last GL window and Mesa's EGL leaves
-// state behind when unloaded; the device's adapter probe makes and destroys
-// a window of its own, so a window kept for the process holds the driver.
-void KeepGLLoaded() {
-  static const os::HWND s_hKeeper = [] {
-    os::WNDCLASSEX tmp_Class{};
-    tmp_Class.lpfnWndProc = &os::DefWindowProc;
-    tmp_Class.hInstance = os::GetModuleHandle();
-    tmp_Class.lpszClassName = "gui_gl_keeper_window";
-    os::RegisterClassEx(tmp_Class);
-    return os::CreateWindowEx(0, "gui_gl_keeper_window", "", os::WS_OVERLAPPED, 0, 0, 16, 16, nullptr,
-                              nullptr, os::GetModuleHandle(), nullptr);
-  }();
-  ASSERT_NE(s_hKeeper, nullptr);
-}
-
 class GuiGLTest : public m2dtest::TempDirTest {
  protected:
   void TearDown() override {
@@ -160,7 +133,7 @@ class GuiGLTest : public m2dtest::TempDirTest {
     m2dtest::WriteFile("DATA/res.xml", tmp_strPack + "</respack>\n");
 
     os::SelectBackendForTests(os::Backend::Real);
-    KeepGLLoaded();
+    m2dtest::KeepGLLoaded();
     engine = std::make_unique<CMorvane>();
     engine->Start("GUI on OpenGL", "1");
     engine->RES_Init();
@@ -189,29 +162,7 @@ class GuiGLTest : public m2dtest::TempDirTest {
   }
 
   // The engine's screenshot of the last presented frame, decoded.
-  SPixels Shot() {
-    engine->GFX_SceneMakeScreenshot();
-    const std::string f = m2dtest::ReadFile("screenshot" + std::to_string(engine->screenshotCounter) + ".bmp");
-    SPixels p;
-    if (f.size() < 54) return p;
-    auto U32 = [&](size_t at) {
-      return std::uint32_t(std::uint8_t(f[at])) | std::uint32_t(std::uint8_t(f[at + 1])) << 8 |
-             std::uint32_t(std::uint8_t(f[at + 2])) << 16 | std::uint32_t(std::uint8_t(f[at + 3])) << 24;
-    };
-    p.width = int(U32(18));
-    p.height = int(U32(22));
-    const size_t tmp_uRow = (size_t(p.width) * 3 + 3) & ~size_t(3);
-    if (f.size() != 54 + tmp_uRow * size_t(p.height)) return SPixels{};
-    p.rgb.resize(size_t(p.width) * size_t(p.height));
-    for (int y = 0; y < p.height; ++y)
-      for (int x = 0; x < p.width; ++x) {
-        const size_t at = 54 + size_t(p.height - 1 - y) * tmp_uRow + size_t(x) * 3;
-        p.rgb[size_t(y) * size_t(p.width) + size_t(x)] = std::uint32_t(std::uint8_t(f[at + 2])) << 16 |
-                                                         std::uint32_t(std::uint8_t(f[at + 1])) << 8 |
-                                                         std::uint32_t(std::uint8_t(f[at]));
-      }
-    return p;
-  }
+  SPixels Shot() { return m2dtest::Shot(*engine); }
 
   std::unique_ptr<CMorvane> engine;
   std::unique_ptr<CMorvaneGUI> gui;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <functional>
@@ -19,29 +20,17 @@
 #include "Platform/os/os_backend.h"
 #include "gfx_test_util.h"
 #include "image_files.h"
+#include "pixels.h"
 #include "test_support.h"
 
 namespace {
 
 using namespace gfx;
 using namespace gfxtest;
+using m2dtest::Channel;
+using m2dtest::Near;
 
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
-
-int Channel(std::uint32_t fp_uARGB, int fp_iShift) { return int((fp_uARGB >> fp_iShift) & 255u); }
-
-// Colours equal within fp_iTolerance per channel (alpha not compared).
-::testing::AssertionResult Near(std::uint32_t fp_uGot, std::uint32_t fp_uWant, int fp_iTolerance = 0) {
-  for (int tmp_iShift : {16, 8, 0}) {
-    if (std::abs(Channel(fp_uGot, tmp_iShift) - Channel(fp_uWant, tmp_iShift)) > fp_iTolerance) {
-      char tmp_szText[64];
-      std::snprintf(tmp_szText, sizeof(tmp_szText), "got %06X, want %06X", fp_uGot & 0xFFFFFFu,
-                    fp_uWant & 0xFFFFFFu);
-      return ::testing::AssertionFailure() << tmp_szText;
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
 
 class GLDeviceTest : public m2dtest::TempDirTest {
  protected:
@@ -177,13 +166,13 @@ TEST_F(GLDeviceTest, ATexturedTintedQuadCoversExactlyItsPixels) {
     AddQuad(&q, 100, 100, 64, 64, 0xFFFF80FFu);
     Draw(q);
   });
-  EXPECT_TRUE(Near(At(f, 100, 100), 0xFF0000u));
-  EXPECT_TRUE(Near(At(f, 131, 131), 0xFF0000u));
+  EXPECT_TRUE(Near(At(f, 100, 100), 0xFF0000u, 0));
+  EXPECT_TRUE(Near(At(f, 131, 131), 0xFF0000u, 0));
   EXPECT_TRUE(Near(At(f, 132, 100), 0x008000u, 1));
-  EXPECT_TRUE(Near(At(f, 100, 132), 0x0000FFu));
+  EXPECT_TRUE(Near(At(f, 100, 132), 0x0000FFu, 0));
   EXPECT_TRUE(Near(At(f, 163, 163), 0xFF80FFu, 1));
   for (auto [x, y] : {std::pair{99, 120}, {164, 120}, {120, 99}, {120, 164}}) {
-    EXPECT_TRUE(Near(At(f, x, y), 0x000000u)) << x << "," << y << " is outside";
+    EXPECT_TRUE(Near(At(f, x, y), 0x000000u, 0)) << x << "," << y << " is outside";
   }
   device_->SetTexture(0, nullptr);
   tmp_pTexture->Release();
@@ -197,10 +186,12 @@ TEST_F(GLDeviceTest, AlphaBlendsOverTheClearedBackground) {
   std::vector<std::uint32_t> f = Frame(0xFF0000FFu, [&] {
     std::vector<SVertex> q;
     AddQuad(&q, 10, 10, 20, 20, 0x80FF0000u);
+    AddQuad(&q, 50, 10, 20, 20, 0x00FFFFFFu);  // fully transparent
     Draw(q);
   });
   EXPECT_TRUE(Near(At(f, 20, 20), 0x80007Fu, 1));
-  EXPECT_TRUE(Near(At(f, 40, 20), 0x0000FFu));
+  EXPECT_TRUE(Near(At(f, 40, 20), 0x0000FFu, 0));
+  EXPECT_TRUE(Near(At(f, 60, 20), 0x0000FFu, 0)) << "a transparent quad leaves the background";
   // Additive: ONE, ONE.
   device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
   device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
@@ -209,7 +200,15 @@ TEST_F(GLDeviceTest, AlphaBlendsOverTheClearedBackground) {
     AddQuad(&q, 10, 10, 20, 20, 0xFF102030u);
     Draw(q);
   });
-  EXPECT_TRUE(Near(At(f, 20, 20), 0x306090u));
+  EXPECT_TRUE(Near(At(f, 20, 20), 0x306090u, 0));
+  // Blending off: the colour replaces the target whatever its alpha.
+  device_->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+  f = Frame(0xFF0000FFu, [&] {
+    std::vector<SVertex> q;
+    AddQuad(&q, 10, 10, 20, 20, 0x4000FF00u);
+    Draw(q);
+  });
+  EXPECT_TRUE(Near(At(f, 20, 20), 0x00FF00u, 0));
 }
 
 TEST_F(GLDeviceTest, TheViewportClipsDrawingAndClearingRectangles) {
@@ -225,37 +224,40 @@ TEST_F(GLDeviceTest, TheViewportClipsDrawingAndClearingRectangles) {
     const D3DRECT tmp_Rect{290, 290, 310, 310};
     device_->Clear(1, &tmp_Rect, D3DCLEAR_TARGET, 0xFFFF0000u, 0.0f, 0);
   });
-  EXPECT_TRUE(Near(At(f, 50, 60), 0x00FF00u));
-  EXPECT_TRUE(Near(At(f, 69, 69), 0x00FF00u));
-  EXPECT_TRUE(Near(At(f, 49, 65), 0x000000u));
-  EXPECT_TRUE(Near(At(f, 70, 65), 0x000000u));
-  EXPECT_TRUE(Near(At(f, 60, 59), 0x000000u));
-  EXPECT_TRUE(Near(At(f, 60, 70), 0x000000u));
-  EXPECT_TRUE(Near(At(f, 304, 304), 0xFF0000u));
-  EXPECT_TRUE(Near(At(f, 305, 304), 0x000000u));
-  EXPECT_TRUE(Near(At(f, 299, 300), 0x000000u));
+  EXPECT_TRUE(Near(At(f, 50, 60), 0x00FF00u, 0));
+  EXPECT_TRUE(Near(At(f, 69, 69), 0x00FF00u, 0));
+  EXPECT_TRUE(Near(At(f, 49, 65), 0x000000u, 0));
+  EXPECT_TRUE(Near(At(f, 70, 65), 0x000000u, 0));
+  EXPECT_TRUE(Near(At(f, 60, 59), 0x000000u, 0));
+  EXPECT_TRUE(Near(At(f, 60, 70), 0x000000u, 0));
+  EXPECT_TRUE(Near(At(f, 304, 304), 0xFF0000u, 0));
+  EXPECT_TRUE(Near(At(f, 305, 304), 0x000000u, 0));
+  EXPECT_TRUE(Near(At(f, 299, 300), 0x000000u, 0));
   // Without rectangles the whole target is cleared, whatever the viewport.
   const std::vector<std::uint32_t> g = Frame(0xFF000000u, [&] {
     D3DVIEWPORT8 tmp_Viewport{300, 300, 5, 5, 0.0f, 1.0f};
     device_->SetViewport(&tmp_Viewport);
     device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 0.0f, 0);
   });
-  for (auto [x, y] : {std::pair{0, 0}, {302, 302}, {799, 599}, {100, 500}}) EXPECT_TRUE(Near(At(g, x, y), 0x0000FFu));
+  ASSERT_EQ(g.size(), 800u * 600u);
+  EXPECT_EQ(std::count_if(g.begin(), g.end(), [](std::uint32_t c) { return (c & 0xFFFFFFu) != 0x0000FFu; }), 0);
 }
 
 // Quads meeting edge to edge, drawn additively: a pixel covered twice would
-// be brighter, one covered by none black.
+// be brighter, one covered by none black. The cells are of uneven sizes, as
+// the slices of a framed tile are (a narrow border, a wide middle).
 TEST_F(GLDeviceTest, AGridOfQuadsHasNoSeamsOrOverlaps) {
   Stage(0, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_CURRENT);
   device_->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
   device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
   device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-  const int kX = 37, kY = 23, kCell = 13, kCount = 30;
+  const int kCells[3] = {13, 1, 24};
+  const int kX = 37, kY = 23, kCount = 30, kSize = kCount / 3 * (kCells[0] + kCells[1] + kCells[2]);
   const std::vector<std::uint32_t> f = Frame(0xFF000000u, [&] {
     std::vector<SVertex> q;
-    for (int j = 0; j < kCount; ++j) {
-      for (int i = 0; i < kCount; ++i) {
-        AddQuad(&q, float(kX + i * kCell), float(kY + j * kCell), float(kCell), float(kCell), 0xFF404040u);
+    for (int j = 0, y = kY; j < kCount; y += kCells[j % 3], ++j) {
+      for (int i = 0, x = kX; i < kCount; x += kCells[i % 3], ++i) {
+        AddQuad(&q, float(x), float(y), float(kCells[i % 3]), float(kCells[j % 3]), 0xFF404040u);
       }
     }
     // 900 quads: two draw calls, as the engine's batch of 500 makes them.
@@ -265,9 +267,9 @@ TEST_F(GLDeviceTest, AGridOfQuadsHasNoSeamsOrOverlaps) {
     Draw(tmp_Rest);
   });
   int tmp_iBad = 0;
-  for (int y = kY - 1; y <= kY + kCount * kCell; ++y) {
-    for (int x = kX - 1; x <= kX + kCount * kCell; ++x) {
-      const bool tmp_bInside = x >= kX && x < kX + kCount * kCell && y >= kY && y < kY + kCount * kCell;
+  for (int y = kY - 1; y <= kY + kSize; ++y) {
+    for (int x = kX - 1; x <= kX + kSize; ++x) {
+      const bool tmp_bInside = x >= kX && x < kX + kSize && y >= kY && y < kY + kSize;
       if ((At(f, x, y) & 0xFFFFFFu) != (tmp_bInside ? 0x404040u : 0u) && ++tmp_iBad < 5) {
         ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << At(f, x, y);
       }
@@ -334,7 +336,7 @@ TEST_F(GLDeviceTest, TheStagesFollowTheirOperationsAndArguments) {
     AddQuad(&q, 10, 10, 8, 8, 0xFFFF8000u);
     Draw(q);
   });
-  EXPECT_TRUE(Near(At(g, 14, 14), 0xFF8000u));
+  EXPECT_TRUE(Near(At(g, 14, 14), 0xFF8000u, 0));
   device_->SetTexture(1, nullptr);
   tmp_pTexture->Release();
 }
@@ -355,10 +357,10 @@ TEST_F(GLDeviceTest, AddressingWrapsOrClamps) {
       Draw(q);
     });
     const bool tmp_bWrap = tmp_dwMode == D3DTADDRESS_WRAP;
-    EXPECT_TRUE(Near(At(f, 5, 2), 0xFF0000u));
-    EXPECT_TRUE(Near(At(f, 15, 2), 0x0000FFu));
-    EXPECT_TRUE(Near(At(f, 25, 2), tmp_bWrap ? 0xFF0000u : 0x0000FFu));
-    EXPECT_TRUE(Near(At(f, 35, 2), 0x0000FFu));
+    EXPECT_TRUE(Near(At(f, 5, 2), 0xFF0000u, 0));
+    EXPECT_TRUE(Near(At(f, 15, 2), 0x0000FFu, 0));
+    EXPECT_TRUE(Near(At(f, 25, 2), tmp_bWrap ? 0xFF0000u : 0x0000FFu, 0));
+    EXPECT_TRUE(Near(At(f, 35, 2), 0x0000FFu, 0));
   }
   device_->SetTexture(0, nullptr);
   tmp_pTexture->Release();
@@ -384,9 +386,9 @@ TEST_F(GLDeviceTest, FiltersPickLevelsAndTexels) {
   WriteLevel(tmp_pMipped, 1, 2, 2, std::vector<std::uint32_t>(4, 0xFF00FF00u), D3DFMT_A8R8G8B8);
   device_->SetTexture(0, tmp_pMipped);
   device_->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_NONE);
-  EXPECT_TRUE(Near(At(tmp_Draw(2, 2), 1, 1), 0xFF0000u)) << "no mip filter: level 0";
+  EXPECT_TRUE(Near(At(tmp_Draw(2, 2), 1, 1), 0xFF0000u, 0)) << "no mip filter: level 0";
   device_->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_POINT);
-  EXPECT_TRUE(Near(At(tmp_Draw(2, 2), 1, 1), 0x00FF00u)) << "point mip filter: level 1";
+  EXPECT_TRUE(Near(At(tmp_Draw(2, 2), 1, 1), 0x00FF00u, 0)) << "point mip filter: level 1";
   device_->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_NONE);
 
   // A red and a black texel magnified 32 times: point keeps them apart,
@@ -395,13 +397,13 @@ TEST_F(GLDeviceTest, FiltersPickLevelsAndTexels) {
   device_->SetTexture(0, tmp_pPair);
   device_->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
   std::vector<std::uint32_t> f = tmp_Draw(64, 4);
-  EXPECT_TRUE(Near(At(f, 31, 2), 0xFF0000u));
-  EXPECT_TRUE(Near(At(f, 32, 2), 0x000000u));
+  EXPECT_TRUE(Near(At(f, 31, 2), 0xFF0000u, 0));
+  EXPECT_TRUE(Near(At(f, 32, 2), 0x000000u, 0));
   device_->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
   f = tmp_Draw(64, 4);
   EXPECT_TRUE(Near(At(f, 32, 2), 0x7C0000u, 6)) << "half way between the texel centres";
-  EXPECT_TRUE(Near(At(f, 8, 2), 0xFF0000u)) << "before the first centre, clamped";
-  EXPECT_TRUE(Near(At(f, 56, 2), 0x000000u));
+  EXPECT_TRUE(Near(At(f, 8, 2), 0xFF0000u, 0)) << "before the first centre, clamped";
+  EXPECT_TRUE(Near(At(f, 56, 2), 0x000000u, 0));
   device_->SetTexture(0, nullptr);
   tmp_pMipped->Release();
   tmp_pPair->Release();
@@ -422,8 +424,8 @@ TEST_F(GLDeviceTest, VertexFogTakesItsFactorFromTheSpecularAlpha) {
     AddQuad(&q, 20, 0, 10, 10, 0xFFFF0000u, 0x80FFFFFFu);  // half
     Draw(q);
   });
-  EXPECT_TRUE(Near(At(f, 5, 5), 0xFF0000u));
-  EXPECT_TRUE(Near(At(f, 15, 5), 0x00FF00u));
+  EXPECT_TRUE(Near(At(f, 5, 5), 0xFF0000u, 0));
+  EXPECT_TRUE(Near(At(f, 15, 5), 0x00FF00u, 0));
   EXPECT_TRUE(Near(At(f, 25, 5), 0x807F00u, 2));
   device_->SetRenderState(D3DRS_FOGENABLE, 0);
   f = Frame(0xFF000000u, [&] {
@@ -431,50 +433,55 @@ TEST_F(GLDeviceTest, VertexFogTakesItsFactorFromTheSpecularAlpha) {
     AddQuad(&q, 10, 0, 10, 10, 0xFFFF0000u, 0x00FFFFFFu);
     Draw(q);
   });
-  EXPECT_TRUE(Near(At(f, 15, 5), 0xFF0000u)) << "fog off";
+  EXPECT_TRUE(Near(At(f, 15, 5), 0xFF0000u, 0)) << "fog off";
 }
 
 TEST_F(GLDeviceTest, AWindowShowsTheImageWithoutTheGammaRamp) {
   gl::IGLDeviceTestAccess* tmp_pAccess = gl::AsGLDevice(device_);
   std::vector<std::uint8_t> tmp_Window;
   int w = 0, h = 0;
-  D3DGAMMARAMP tmp_Ramp{};
-  for (int i = 0; i < 256; ++i) tmp_Ramp.red[i] = tmp_Ramp.green[i] = tmp_Ramp.blue[i] = 65535;
-  device_->SetGammaRamp(D3DSGR_NO_CALIBRATION, &tmp_Ramp);
-  tmp_pAccess->CaptureNextPresent(&tmp_Window, &w, &h);
-  Frame(0xFF4080C0u, [] {});
-  ASSERT_EQ(w, 800);
-  ASSERT_EQ(h, 600);
-  const std::uint8_t* p = &tmp_Window[(size_t(300) * w + 400) * 4];
-  EXPECT_EQ((std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2], 0x4080C0u);
+  // A ramp that would make every pixel white, then one that would make it black.
+  for (WORD tmp_uEntry : {WORD(65535), WORD(0)}) {
+    SCOPED_TRACE(tmp_uEntry);
+    D3DGAMMARAMP tmp_Ramp{};
+    for (int i = 0; i < 256; ++i) tmp_Ramp.red[i] = tmp_Ramp.green[i] = tmp_Ramp.blue[i] = tmp_uEntry;
+    device_->SetGammaRamp(D3DSGR_NO_CALIBRATION, &tmp_Ramp);
+    tmp_pAccess->CaptureNextPresent(&tmp_Window, &w, &h);
+    Frame(0xFF4080C0u, [] {});
+    const m2dtest::SPixels p = m2dtest::FromRGBA(tmp_Window, w, h);
+    ASSERT_EQ(p.width, 800);
+    ASSERT_EQ(p.height, 600);
+    EXPECT_EQ(p.At(400, 300) & 0xFFFFFFu, 0x4080C0u);
+  }
 }
 
 TEST_F(GLFullScreenDeviceTest, TheGammaRampChangesThePresentedImageOnly) {
   gl::IGLDeviceTestAccess* tmp_pAccess = gl::AsGLDevice(device_);
   std::vector<std::uint8_t> tmp_Window;
   int w = 0, h = 0;
-  auto tmp_Present = [&](D3DCOLOR fp_Clear) {
+  m2dtest::SPixels tmp_Shown;
+  // One frame of fp_Draw over fp_Clear: the window image into tmp_Shown, the
+  // front buffer returned.
+  auto tmp_Present = [&](D3DCOLOR fp_Clear, const std::function<void()>& fp_Draw) {
     tmp_pAccess->CaptureNextPresent(&tmp_Window, &w, &h);
-    return Frame(fp_Clear, [] {});
+    std::vector<std::uint32_t> tmp_Front = Frame(fp_Clear, fp_Draw);
+    tmp_Shown = m2dtest::FromRGBA(tmp_Window, w, h);
+    return tmp_Front;
   };
-  auto tmp_WindowPixel = [&](int x, int y) {
-    const std::uint8_t* p = &tmp_Window[(size_t(y) * w + x) * 4];
-    return (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
-  };
+  auto tmp_WindowPixel = [&](int x, int y) { return tmp_Shown.At(x, y) & 0xFFFFFFu; };
 
-  std::vector<std::uint32_t> f = tmp_Present(0xFF4080C0u);
-  ASSERT_EQ(w, 800);
-  ASSERT_EQ(h, 600);
+  std::vector<std::uint32_t> f = tmp_Present(0xFF4080C0u, [] {});
+  ASSERT_EQ(tmp_Shown.width, 800);
+  ASSERT_EQ(tmp_Shown.height, 600);
   EXPECT_EQ(tmp_WindowPixel(400, 300), 0x4080C0u) << "no ramp set";
 
   D3DGAMMARAMP tmp_Ramp{};
   detail::FillIdentityGamma(&tmp_Ramp);
   device_->SetGammaRamp(D3DSGR_NO_CALIBRATION, &tmp_Ramp);
-  tmp_Present(0xFF4080C0u);
+  tmp_Present(0xFF4080C0u, [] {});
   EXPECT_EQ(tmp_WindowPixel(400, 300), 0x4080C0u) << "the identity ramp";
   // Every value of the identity, through the window.
-  tmp_pAccess->CaptureNextPresent(&tmp_Window, &w, &h);
-  f = Frame(0xFF000000u, [&] {
+  f = tmp_Present(0xFF000000u, [&] {
     for (DWORD i = 0; i < 256; ++i) {
       const D3DRECT r{LONG(i), 0, LONG(i) + 1, 1};
       device_->Clear(1, &r, D3DCLEAR_TARGET, 0xFF000000u | (i << 16) | ((255 - i) << 8) | i, 0.0f, 0);
@@ -493,7 +500,7 @@ TEST_F(GLFullScreenDeviceTest, TheGammaRampChangesThePresentedImageOnly) {
     tmp_Ramp.blue[i] = 0;
   }
   device_->SetGammaRamp(D3DSGR_NO_CALIBRATION, &tmp_Ramp);
-  f = tmp_Present(0xFF4080C0u);
+  f = tmp_Present(0xFF4080C0u, [] {});
   EXPECT_TRUE(Near(tmp_WindowPixel(400, 300), 0xFF4000u, 1));
   EXPECT_EQ(At(f, 400, 300) & 0xFFFFFFu, 0x4080C0u) << "the front buffer is the image before the ramp";
 }
@@ -860,15 +867,16 @@ TEST_F(GLDeviceTest, AFullScreenDeviceFlipsAndScalesIntoTheWindow) {
     d3d_->GetAdapterDisplayMode(0, &tmp_Desktop);
     EXPECT_EQ(w, int(tmp_Desktop.Width));
     EXPECT_EQ(h, int(tmp_Desktop.Height));
+    const m2dtest::SPixels tmp_Shown = m2dtest::FromRGBA(tmp_Window, w, h);
+    ASSERT_EQ(tmp_Shown.width, w);
     for (auto [x, y] : {std::pair{w / 2, h / 2}, {w / 4, h / 4}, {3 * w / 4, 3 * h / 4}}) {
-      const std::uint8_t* px = &tmp_Window[(size_t(y) * w + x) * 4];
-      EXPECT_TRUE(Near((std::uint32_t(px[0]) << 16) | (std::uint32_t(px[1]) << 8) | px[2], tmp_uWant, 1));
+      EXPECT_TRUE(Near(tmp_Shown.At(x, y), tmp_uWant, 1));
     }
     EXPECT_EQ(tmp_pDevice->Release(), 0u);
   }
   // The first device still draws.
   const std::vector<std::uint32_t> f = Frame(0xFF00FF00u, [] {});
-  EXPECT_TRUE(Near(At(f, 10, 10), 0x00FF00u));
+  EXPECT_TRUE(Near(At(f, 10, 10), 0x00FF00u, 0));
   os::DestroyWindow(tmp_hWnd);
 }
 
@@ -895,7 +903,7 @@ TEST_F(GLDeviceTest, ManagedTexturesSurviveAReset) {
     AddQuad(&q, 0, 0, 4, 4, kWhite);
     Draw(q);
   });
-  EXPECT_TRUE(Near(At(f, 1, 1), 0x123456u));
+  EXPECT_TRUE(Near(At(f, 1, 1), 0x123456u, 0));
   device_->SetTexture(0, nullptr);
   tmp_pTexture->Release();
 }
