@@ -7,7 +7,7 @@
 
 #include <functional>
 #include <map>
-#include <regex>
+#include <cctype>
 #include <string>
 
 #include "Platform/gfx/d3d8.h"
@@ -28,19 +28,23 @@ using null::SDrawCall;
 // first appearance (#A, #B, ...): a golden text then says which calls share a
 // resource without depending on how the device numbers them.
 std::string WithResourceLetters(const std::string& fp_strDump) {
-  static const std::regex kResource("#[0-9]+");
   std::map<std::string, char> tmp_mLetters;
   std::string tmp_strOut;
-  std::size_t tmp_uCopied = 0;
-  for (auto it = std::sregex_iterator(fp_strDump.begin(), fp_strDump.end(), kResource);
-       it != std::sregex_iterator(); ++it) {
+  size_t i = 0;
+  while (i < fp_strDump.size()) {
+    size_t j = i + 1;
+    while (fp_strDump[i] == '#' && j < fp_strDump.size() && std::isdigit(static_cast<unsigned char>(fp_strDump[j])))
+      ++j;
+    if (j == i + 1) {
+      tmp_strOut += fp_strDump[i++];
+      continue;
+    }
     const char tmp_cNext = static_cast<char>('A' + tmp_mLetters.size());
-    const char tmp_cLetter = tmp_mLetters.emplace(it->str(), tmp_cNext).first->second;
-    tmp_strOut += fp_strDump.substr(tmp_uCopied, static_cast<std::size_t>(it->position()) - tmp_uCopied);
-    tmp_strOut += std::string("#") + tmp_cLetter;
-    tmp_uCopied = static_cast<std::size_t>(it->position() + it->length());
+    tmp_strOut += '#';
+    tmp_strOut += tmp_mLetters.emplace(fp_strDump.substr(i, j - i), tmp_cNext).first->second;
+    i = j;
   }
-  return tmp_strOut + fp_strDump.substr(tmp_uCopied);
+  return tmp_strOut;
 }
 
 class NullDeviceTest : public m2dtest::TempDirTest {
