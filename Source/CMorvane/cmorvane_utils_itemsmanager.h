@@ -2,10 +2,21 @@
 // address by integer ID. An item's ID is its slot number; freed slots are
 // reused first-fit from slot 0; managers never shrink. The COM variant holds
 // reference-counted device objects and frees by Release().
+//
+// Beside the slots, two indexes keep lookups independent of the number of
+// slots: the slots of each ID in ascending order (so FindItem is one hash
+// lookup, still answering the lowest slot), and the free slots in a heap (so
+// AddItem finds the first free one without a scan). Catalogues of many
+// thousand resources are then built in linear time.
 #pragma once
 
+#include <algorithm>
+#include <functional>
+#include <queue>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 template <class T>
@@ -30,26 +41,28 @@ class TItemsManager {
   // Lowest slot whose ID equals strID exactly; a free slot's ID is "".
   int FindItem(const char* strID) const {
     if (strID == nullptr) return -1;
-    for (int i = 0; i < count; ++i) {
-      if (IDs[static_cast<size_t>(i)] == strID) return i;
-    }
-    return -1;
+    const auto it = slotsByID.find(std::string_view(strID));
+    return it == slotsByID.end() || it->second.empty() ? -1 : it->second.front();
   }
 
   int AddItem(T* item, const char* strID, int tag) {
     const char* tmp_pszID = strID != nullptr ? strID : "";
-    for (int i = 0; i < count; ++i) {
-      if (items[static_cast<size_t>(i)] == nullptr) {
-        items[static_cast<size_t>(i)] = item;
-        IDs[static_cast<size_t>(i)] = tmp_pszID;
-        tags[static_cast<size_t>(i)] = tag;
-        return i;
-      }
+    const int tmp_iFree = LowestFreeSlot();
+    if (tmp_iFree >= 0) {
+      items[static_cast<size_t>(tmp_iFree)] = item;
+      SetID(tmp_iFree, tmp_pszID);
+      tags[static_cast<size_t>(tmp_iFree)] = tag;
+      if (item != nullptr) freeSlots.pop();  // a null item leaves the slot free
+      return tmp_iFree;
     }
     items.push_back(item);
-    IDs.emplace_back(tmp_pszID);
+    IDs.emplace_back();
     tags.push_back(tag);
-    return count++;
+    const int tmp_iSlot = count++;
+    slotsByID[std::string()].push_back(tmp_iSlot);  // the highest slot: the end of the list
+    SetID(tmp_iSlot, tmp_pszID);
+    if (item == nullptr) freeSlots.push(tmp_iSlot);
+    return tmp_iSlot;
   }
 
   T* FirstItemWithTag(int tag) {
@@ -87,8 +100,9 @@ class TItemsManager {
 
   void ClearSlot(int index) {
     items[static_cast<size_t>(index)] = nullptr;
-    IDs[static_cast<size_t>(index)].clear();
+    SetID(index, "");
     tags[static_cast<size_t>(index)] = 0;
+    freeSlots.push(index);
   }
 
   size_t CheckedIndex(int index) const {
@@ -100,6 +114,36 @@ class TItemsManager {
 
  private:
   static void DeleteItem(T* fp_pItem) { delete fp_pItem; }
+
+  struct SIDHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view fp_sv) const noexcept { return std::hash<std::string_view>{}(fp_sv); }
+  };
+
+  // The lowest free slot, or -1. The heap may hold slots filled since they
+  // were freed (and a slot freed twice): those are dropped on the way.
+  int LowestFreeSlot() {
+    while (!freeSlots.empty() && items[static_cast<size_t>(freeSlots.top())] != nullptr) freeSlots.pop();
+    return freeSlots.empty() ? -1 : freeSlots.top();
+  }
+
+  // Gives slot fp_iSlot the ID fp_pszID, moving it between the ID lists.
+  void SetID(int fp_iSlot, const char* fp_pszID) {
+    std::string& tmp_rID = IDs[static_cast<size_t>(fp_iSlot)];
+    if (tmp_rID == fp_pszID) return;
+    const auto tmp_Old = slotsByID.find(std::string_view(tmp_rID));
+    if (tmp_Old != slotsByID.end()) {
+      std::vector<int>& v = tmp_Old->second;
+      const auto tmp_At = std::lower_bound(v.begin(), v.end(), fp_iSlot);
+      if (tmp_At != v.end() && *tmp_At == fp_iSlot) v.erase(tmp_At);
+      if (v.empty()) slotsByID.erase(tmp_Old);
+    }
+    tmp_rID = fp_pszID;
+    auto tmp_New = slotsByID.find(std::string_view(tmp_rID));
+    if (tmp_New == slotsByID.end()) tmp_New = slotsByID.emplace(tmp_rID, std::vector<int>()).first;
+    std::vector<int>& v = tmp_New->second;
+    v.insert(std::lower_bound(v.begin(), v.end(), fp_iSlot), fp_iSlot);
+  }
 
   T* SeekTag(int from) {
     for (int i = from; i < count; ++i) {
@@ -134,6 +178,10 @@ class TItemsManager {
   std::vector<std::string> IDs;
   int tagFilter = 0;
   int tagCursor = 0;
+
+ private:
+  std::unordered_map<std::string, std::vector<int>, SIDHash, std::equal_to<>> slotsByID;
+  std::priority_queue<int, std::vector<int>, std::greater<int>> freeSlots;
 };
 
 template <class T>

@@ -96,6 +96,46 @@ TEST(ItemsManager, SlotsAreReusedFirstFit) {
   EXPECT_EQ(tmp_Mgr.FindItem(""), 0);
 }
 
+// The ID and free-slot indexes against the plain definition: after every one
+// of many random adds (null items and repeated or empty IDs among them) and
+// frees, FindItem is the lowest slot with that ID and AddItem takes the
+// lowest free slot, exactly as a scan of the slots says.
+TEST(ItemsManager, LookupsMatchAScanOfTheSlotsAfterAnyAddsAndFrees) {
+  int tmp_iDestroyed = 0;
+  TItemsManager<Item> tmp_Mgr;
+  const char* const kIDs[] = {"", "A", "B", "C", "a long identifier that no small string holds"};
+  auto ScanFind = [&](const std::string& fp_strID) {
+    for (int i = 0; i < tmp_Mgr.count; ++i)
+      if (tmp_Mgr.IDs[size_t(i)] == fp_strID) return i;
+    return -1;
+  };
+  auto ScanFree = [&] {
+    for (int i = 0; i < tmp_Mgr.count; ++i)
+      if (tmp_Mgr.items[size_t(i)] == nullptr) return i;
+    return tmp_Mgr.count;
+  };
+  unsigned tmp_uState = 12345;
+  auto Next = [&](unsigned fp_uBound) {
+    tmp_uState = tmp_uState * 1103515245u + 12345u;
+    return (tmp_uState >> 16) % fp_uBound;
+  };
+  for (int tmp_iStep = 0; tmp_iStep < 3000; ++tmp_iStep) {
+    SCOPED_TRACE(tmp_iStep);
+    if (tmp_Mgr.count > 0 && Next(5) < 2) {
+      tmp_Mgr.FreeItem(int(Next(unsigned(tmp_Mgr.count))));
+    } else {
+      const int tmp_iWant = ScanFree();
+      const bool tmp_bNull = Next(10) == 0;
+      const char* tmp_pszID = Next(20) == 0 ? nullptr : kIDs[Next(5)];
+      ASSERT_EQ(tmp_Mgr.AddItem(tmp_bNull ? nullptr : new Item(&tmp_iDestroyed), tmp_pszID, 1), tmp_iWant);
+    }
+    for (const char* tmp_pszID : kIDs) ASSERT_EQ(tmp_Mgr.FindItem(tmp_pszID), ScanFind(tmp_pszID)) << tmp_pszID;
+  }
+  tmp_Mgr.FreeAllItems();
+  EXPECT_EQ(tmp_Mgr.FindItem("A"), -1);
+  EXPECT_EQ(tmp_Mgr.FindItem(""), 0);
+}
+
 TEST(ItemsManager, FreeItemChecksTheSlot) {
   int tmp_iDestroyed = 0;
   TItemsManager<Item> tmp_Mgr;
