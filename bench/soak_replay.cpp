@@ -21,10 +21,8 @@ using replaykit::ReplayWriter;
 
 constexpr std::uint32_t kFrameMs = 10;
 constexpr unsigned kSeed = 31337;
-constexpr int kSize = 5;
-constexpr BoardGeometry kBoard{48, 80, 88, 88};
-constexpr Point kStart{652, 384};
-constexpr Point kOkOrPlayAgain{400, 392};
+using namespace replaykit::shipped;
+constexpr Point kOkOrPlayAgain = kBestOk;
 // The main window settles, a dialog slides in and takes clicks once shown.
 constexpr long kSettleFrames = 20;
 constexpr long kDialogFrames = 50;

@@ -25,10 +25,10 @@ using m2dtest::WriteFile;
 
 namespace {
 
-const std::string kSep1 = "|---------------------------------------------------|";
+const std::string& kSep1 = m2dtest::kLogSeparator;
 const std::string kSep3 = "|:::::::::::::::::::::::::::::::::::::::::::::::::::|";
 
-const std::vector<std::string> kFooter = {"", kSep1, kSep1, "--==: End of log.", kSep1, kSep1, ""};
+using m2dtest::kLogFooter;
 
 std::map<std::string, std::string> HeadlessEnv() {
   return {{"M2D_HEADLESS", "1"}, {"M2D_REPLAY", "\x01unset"}, {"M2D_RECORD", "\x01unset"}};
@@ -106,7 +106,7 @@ TEST_F(BlackBoxTest, HeadlessGameCataloguesItsDataAndShutsDownInOrderOnSigterm) 
   for (const std::string& d : descriptors)
     EXPECT_TRUE(ContainsLine(lines, "   =: Processing ResPack: ./DATA/" + d)) << d;
   EXPECT_TRUE(ContainsLine(lines, "--==: Deinitializing Resources Subsystem..."));
-  EXPECT_TRUE(EndsWith(lines, kFooter));
+  EXPECT_TRUE(EndsWith(lines, kLogFooter));
   EXPECT_FALSE(ContainsLine(lines, " !!!: Fatal error!"));
   EXPECT_FALSE(m2dtest::FileExists(Dir() + "/ehslog.txt"));
 }
@@ -125,7 +125,7 @@ TEST_F(BlackBoxTest, SecondInstanceExitsAtOnceWithoutALog) {
   ProcResult r = m2dtest::WaitProcess(first, 20000);
   EXPECT_EQ(r.exitCode, 0);
   std::vector<std::string> lines = ReadLines(Dir() + "/first/gamelog.txt");
-  EXPECT_TRUE(EndsWith(lines, kFooter));
+  EXPECT_TRUE(EndsWith(lines, kLogFooter));
   EXPECT_FALSE(ContainsLine(lines, " !!!: Fatal error!"));
 }
 
@@ -142,7 +142,7 @@ TEST_F(BlackBoxTest, BadDataEndsTheGameWithTheFatalReportAndTheCrashRecord) {
                                     " !!!: Error desc: Wrong XML ResPack descriptor: ./DATA/main.xml",
                                     " !!!: Error location: "}));
   EXPECT_TRUE(ContainsLine(lines, " !!!: Last called Lua function name: "));
-  EXPECT_TRUE(EndsWith(lines, kFooter));
+  EXPECT_TRUE(EndsWith(lines, kLogFooter));
   std::vector<std::string> ehs = ReadLines(Dir() + "/ehslog.txt");
   EXPECT_TRUE(ContainsLines(ehs, {"Exception type: Game.", "Exception code: 0",
                                   "Exception desc: Wrong XML ResPack descriptor: ./DATA/main.xml"}));
@@ -156,7 +156,7 @@ TEST_F(BlackBoxTest, CheckerLoadsAGoodFolderAndExitsZero) {
   EXPECT_TRUE(ContainsLine(lines, "--==: Starting m2dcheck v. 1.0"));
   EXPECT_TRUE(ContainsLine(lines, "  -=: Loading resources with Tag = 0"));
   EXPECT_TRUE(ContainsLine(lines, "   +: 1 resources with Tag = 0 loaded."));
-  EXPECT_TRUE(EndsWith(lines, kFooter));
+  EXPECT_TRUE(EndsWith(lines, kLogFooter));
 }
 
 TEST_F(BlackBoxTest, CheckerReportsAMissingFileAndExitsOne) {
@@ -167,7 +167,7 @@ TEST_F(BlackBoxTest, CheckerReportsAMissingFileAndExitsOne) {
   std::vector<std::string> lines = ReadLines(Dir() + "/gamelog.txt");
   EXPECT_TRUE(ContainsLine(
       lines, " !!!: Error desc: Cannot find file declared in ResPack. Filename = a.png"));
-  EXPECT_TRUE(EndsWith(lines, kFooter));
+  EXPECT_TRUE(EndsWith(lines, kLogFooter));
   EXPECT_TRUE(m2dtest::FileExists(Dir() + "/ehslog.txt"));
 }
 
@@ -184,7 +184,7 @@ TEST_F(BlackBoxTest, ResourceDataThatCannotBeLoadedIsReportedAtTheTopLevel) {
     EXPECT_TRUE(ContainsLines(lines, {" !!!: Error type: General.", " !!!: Error code: 0",
                                       " !!!: Error desc: Cannot read resource data. ID = XML_SETTINGS"}));
     EXPECT_TRUE(ContainsLine(lines, "PROBE CLEANUP"));
-    EXPECT_TRUE(EndsWith(lines, kFooter));
+    EXPECT_TRUE(EndsWith(lines, kLogFooter));
     EXPECT_TRUE(ContainsLine(ReadLines(Dir() + "/gone/ehslog.txt"),
                              "Exception desc: Cannot read resource data. ID = XML_SETTINGS"));
   }
@@ -200,7 +200,7 @@ TEST_F(BlackBoxTest, ResourceDataThatCannotBeLoadedIsReportedAtTheTopLevel) {
   EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
   const std::vector<std::string> lines = ReadLines(dir + "/gamelog.txt");
   EXPECT_TRUE(ContainsLine(lines, " !!!: Error desc: Cannot create resource data buffer!"));
-  EXPECT_TRUE(EndsWith(lines, kFooter));
+  EXPECT_TRUE(EndsWith(lines, kLogFooter));
 }
 
 TEST_F(BlackBoxTest, CheckerUsage) {
@@ -253,7 +253,7 @@ void RunProbe(const std::string& fp_strDir, const FaultCase& fp_rCase) {
   const int deinit = IndexOf(lines, "--==: Deinitializing Resources Subsystem...");
   EXPECT_GE(cleanup, 0);
   EXPECT_GT(deinit, cleanup);
-  EXPECT_TRUE(EndsWith(lines, kFooter));
+  EXPECT_TRUE(EndsWith(lines, kLogFooter));
 }
 
 }  // namespace
@@ -354,7 +354,7 @@ TEST_F(BlackBoxTest, FailuresOutsideTheTopLevelEndInTheLastResortRecord) {
       EXPECT_TRUE(ContainsLines(lines, {" !!!:    FileID: 999", " !!!:    Line: " + cpLine}));
     }
     EXPECT_TRUE(ContainsLines(lines, {" !!!: Last called Lua function name: ", kSep3}));
-    EXPECT_TRUE(EndsWith(lines, kFooter));
+    EXPECT_TRUE(EndsWith(lines, kLogFooter));
     // No orderly shut-down: the state it would run on is not to be trusted.
     EXPECT_FALSE(ContainsLine(lines, "PROBE CLEANUP"));
   }

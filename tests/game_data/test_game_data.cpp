@@ -27,8 +27,8 @@ using m2dtest::WriteFile;
 
 namespace {
 
-const std::string kSep1 = "|---------------------------------------------------|";
-const std::vector<std::string> kFooter = {"", kSep1, kSep1, "--==: End of log.", kSep1, kSep1, ""};
+const std::string& kSep1 = m2dtest::kLogSeparator;
+using m2dtest::kLogFooter;
 
 bool EndsWith(const std::vector<std::string>& fp_vLines, const std::vector<std::string>& fp_vEnd) {
   return fp_vLines.size() >= fp_vEnd.size() &&
@@ -126,7 +126,7 @@ void ExpectCleanCheck(const std::string& fp_strDir, const std::string& fp_strMod
   const std::string tmp_strLoaded =
       "loaded: " + std::to_string(declared) + " of " + std::to_string(declared) + "\n";
   EXPECT_NE(r.out.find(tmp_strLoaded), std::string::npos) << r.out;
-  EXPECT_TRUE(EndsWith(lines, kFooter));
+  EXPECT_TRUE(EndsWith(lines, kLogFooter));
   EXPECT_FALSE(m2dtest::FileExists(fp_strDir + "/ehslog.txt"));
 }
 
@@ -247,7 +247,7 @@ TEST_F(GameDataTest, TheGameStopsAfterLoadingOnSettingsItCannotPlayWith) {
     EXPECT_GE(lastTag, 0);
     EXPECT_LT(lastTag, fatal);
     EXPECT_FALSE(ContainsLine(lines, "Loading highscore data..."));
-    EXPECT_TRUE(EndsWith(lines, kFooter));
+    EXPECT_TRUE(EndsWith(lines, kLogFooter));
     EXPECT_TRUE(ContainsLines(
         ReadLines(dir + "/ehslog.txt"),
         {"Exception type: Game.", "Exception code: 0", "Exception desc: " + c.error}));

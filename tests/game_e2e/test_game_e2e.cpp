@@ -33,16 +33,12 @@ using replaykit::ReplayWriter;
 // runs in a second or two, in the sanitizer build too.
 constexpr std::uint32_t kFrameMs = 10;
 constexpr unsigned kSeed = 4242;
-constexpr int kSize = 5;
 
 // The shipped screens: the board, the main window's buttons, the help
 // dialog's buttons and the OK buttons of the two end-of-board dialogs.
-constexpr BoardGeometry kBoard{48, 80, 88, 88};
-constexpr Point kStart{652, 384}, kHelp{652, 448}, kExit{652, 512};
-constexpr Point kHelpOk{548, 464}, kHelpNext{404, 464}, kHelpBack{228, 464};
+using namespace replaykit::shipped;
 // The best-time OK spans y 376..424 and the completion dialog's "Play again"
 // y 360..408: the first point hits both, the other two only one of them.
-constexpr Point kBestOk{400, 392};
 constexpr Point kBestOkOnly{400, 416};
 constexpr Point kPlayAgainOnly{400, 365};
 
@@ -55,14 +51,7 @@ constexpr long kRefocusFrames = 5;
 
 const std::string kHighscoreLine = "Loading highscore data...";
 
-const std::vector<std::string> kFooter = {
-    "",
-    "|---------------------------------------------------|",
-    "|---------------------------------------------------|",
-    "--==: End of log.",
-    "|---------------------------------------------------|",
-    "|---------------------------------------------------|",
-    ""};
+using m2dtest::kLogFooter;
 
 // The game's clock after this many counted frames of fp_uFrameMs each, in
 // whole milliseconds: each frame adds its delta as a float number of seconds.
@@ -178,8 +167,8 @@ class GameE2ETest : public m2dtest::TempDirTest {
     EXPECT_EQ(r.proc.err.find("replay"), std::string::npos) << r.proc.err;
     EXPECT_FALSE(m2dtest::FileExists(fp_strDir + "/ehslog.txt"));
     for (const std::string& l : r.log) EXPECT_NE(l.rfind(" !!!:", 0), 0u) << l;
-    EXPECT_TRUE(r.log.size() >= kFooter.size() &&
-                std::equal(kFooter.begin(), kFooter.end(), r.log.end() - static_cast<long>(kFooter.size())))
+    EXPECT_TRUE(r.log.size() >= kLogFooter.size() &&
+                std::equal(kLogFooter.begin(), kLogFooter.end(), r.log.end() - static_cast<long>(kLogFooter.size())))
         << "the log does not end with its footer";
     return r;
   }
@@ -502,8 +491,8 @@ TEST_F(GameE2ETest, FilesThatCannotBeWrittenLoseNothingElse) {
       EXPECT_TRUE(log.empty());
     } else {
       EXPECT_NE(std::find(log.begin(), log.end(), "   +: Screenshot saved."), log.end());
-      EXPECT_TRUE(log.size() >= kFooter.size() &&
-                  std::equal(kFooter.begin(), kFooter.end(), log.end() - static_cast<long>(kFooter.size())));
+      EXPECT_TRUE(log.size() >= kLogFooter.size() &&
+                  std::equal(kLogFooter.begin(), kLogFooter.end(), log.end() - static_cast<long>(kLogFooter.size())));
     }
   }
 }

@@ -251,13 +251,10 @@ using replaykit::ReplayWriter;
 
 constexpr std::uint32_t kFrameMs = 10;
 constexpr unsigned kSeed = 4242;
-constexpr int kSize = 5;
+using namespace replaykit::shipped;
 
-// The shipped screens: the board, the main window's Start and Help buttons,
-// the help dialog's OK, and spots where a click does nothing: the main
-// window's title, the help dialog's title and its dimmed surround.
-constexpr BoardGeometry kBoard{48, 80, 88, 88};
-constexpr Point kStart{652, 384}, kHelp{652, 448}, kHelpOk{548, 464};
+// Spots where a click does nothing: the main window's title, the help
+// dialog's title and its dimmed surround.
 constexpr Point kMainTitle{684, 88}, kHelpTitle{400, 132}, kHelpDim{60, 560};
 
 // Before the first click the main window settles; the help dialog slides in

@@ -33,9 +33,7 @@ using m2dtest::SPixels;
 
 constexpr std::uint32_t kFrameMs = 20;
 constexpr unsigned kSeed = 777;
-constexpr int kSize = 5;
-constexpr BoardGeometry kBoard{48, 80, 88, 88};
-constexpr Point kStart{652, 384};
+using namespace replaykit::shipped;
 
 // Where a tile is sampled for its colour, away from its number and its rim,
 // and the box its number is drawn in (relative to the cell's corner).

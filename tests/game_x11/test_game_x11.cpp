@@ -40,10 +40,7 @@ constexpr int kScreenW = 1366, kScreenH = 768;
 constexpr int kBackW = 800, kBackH = 600;
 constexpr int kViewLeft = 171, kViewTop = 0, kViewW = 1024, kViewH = 768;
 
-// The shipped screens, in back-buffer pixels.
-constexpr BoardGeometry kBoard{48, 80, 88, 88};
-constexpr Point kStart{652, 384};
-constexpr int kSize = 5;
+using namespace replaykit::shipped;
 
 // DirectInput codes of the keys pressed, as the recording lists them.
 constexpr int kKeyA = 0x1E;
@@ -52,14 +49,7 @@ constexpr int kKeyA = 0x1E;
 // software rasteriser takes seconds to start the game.
 constexpr int kLongMs = 90000;
 
-const std::vector<std::string> kFooter = {
-    "",
-    "|---------------------------------------------------|",
-    "|---------------------------------------------------|",
-    "--==: End of log.",
-    "|---------------------------------------------------|",
-    "|---------------------------------------------------|",
-    ""};
+using m2dtest::kLogFooter;
 
 const std::string kShotSaved = "   +: Screenshot saved.";
 
@@ -555,8 +545,8 @@ TEST_F(GameX11Test, TheWindowManagersCloseEndsTheGameWithItsLogFooter) {
   EXPECT_EQ(WEXITSTATUS(game_.status), 0) << m2dtest::ReadFile(Dir() + "/game.out");
   const std::vector<std::string> log = m2dtest::ReadLines(Log());
   for (const std::string& l : log) EXPECT_NE(l.rfind(" !!!:", 0), 0u) << l;
-  EXPECT_TRUE(log.size() >= kFooter.size() &&
-              std::equal(kFooter.begin(), kFooter.end(), log.end() - static_cast<long>(kFooter.size())))
+  EXPECT_TRUE(log.size() >= kLogFooter.size() &&
+              std::equal(kLogFooter.begin(), kLogFooter.end(), log.end() - static_cast<long>(kLogFooter.size())))
       << "the log does not end with its footer";
   EXPECT_FALSE(m2dtest::FileExists(gameDir_ + "/ehslog.txt"));
 }

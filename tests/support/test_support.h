@@ -86,4 +86,10 @@ constexpr bool kSanitized =
     false;
 #endif
 
+// The separator line of the engine's log, and the footer that ends every log
+// of an orderly shut-down.
+inline const std::string kLogSeparator = "|---------------------------------------------------|";
+inline const std::vector<std::string> kLogFooter = {
+    "", kLogSeparator, kLogSeparator, "--==: End of log.", kLogSeparator, kLogSeparator, ""};
+
 }  // namespace m2dtest

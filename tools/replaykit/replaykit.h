@@ -155,4 +155,22 @@ struct BoardGeometry {
 
 // }====
 
+// {==== The shipped game's screens =============================================
+
+// Where the shipped data puts things, in back-buffer pixels: the 5 x 5 board,
+// the main window's buttons, the help dialog's buttons and the OK button of
+// the best-time dialog (the completion dialog's "Play again" lies under it
+// too).
+namespace shipped {
+
+constexpr int kSize = 5;
+constexpr BoardGeometry kBoard{48, 80, 88, 88};
+constexpr Point kStart{652, 384}, kHelp{652, 448}, kExit{652, 512};
+constexpr Point kHelpOk{548, 464}, kHelpNext{404, 464}, kHelpBack{228, 464};
+constexpr Point kBestOk{400, 392};
+
+}  // namespace shipped
+
+// }====
+
 }  // namespace replaykit
