@@ -98,6 +98,14 @@ void WriteFile(const std::string& fp_strPath, const std::string& fp_strBytes) {
   WriteFile(fp_strPath, fp_strBytes.data(), fp_strBytes.size());
 }
 
+void InitOnce(const std::vector<SRes>& fp_vRes) {
+  static bool s_bReady = false;
+  if (s_bReady) return;
+  s_bReady = true;
+  Init();
+  WriteDescriptor(fp_vRes);
+}
+
 void WriteDescriptor(const std::vector<SRes>& fp_vRes) {
   std::error_code tmp_Error;
   std::filesystem::remove_all("DATA", tmp_Error);

@@ -41,6 +41,9 @@ struct SRes {
 };
 // Empties DATA/ and writes a descriptor listing fp_vRes.
 void WriteDescriptor(const std::vector<SRes>& fp_vRes);
+// Init() and WriteDescriptor(fp_vRes), the first time only: the set-up of a
+// target whose descriptor is the same for every input.
+void InitOnce(const std::vector<SRes>& fp_vRes);
 
 // A technique pack with "TEQ_FUZZ", a 4x4 texture "TEX_FUZZ" (TGA) and a font
 // "FNT_FUZZ" over them: what GUI data and scripts name. Tag 1.

@@ -5,13 +5,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* fp_pData, std::size_t fp_uSize) {
   using namespace m2dfuzz;
-  static bool s_bReady = false;
-  if (!s_bReady) {
-    s_bReady = true;
-    Init();
-    WriteDescriptor({SRes{"MUS_MEM", "MUSIC", "fuzz.bin", 2, 1, 0, 0},
-                     SRes{"MUS_FILE", "MUSIC", "fuzz.bin", 2, 0, 0, 0}});
-  }
+  InitOnce({SRes{"MUS_MEM", "MUSIC", "fuzz.bin", 2, 1, 0, 0},
+           SRes{"MUS_FILE", "MUSIC", "fuzz.bin", 2, 0, 0, 0}});
   WriteFile("DATA/fuzz.bin", fp_pData, fp_uSize);
   RunSession(kGraphics | kSound, 0, [](CMorvane* fp_pEngine, CMorvaneGUI*) {
     for (const char* tmp_pszID : {"MUS_MEM", "MUS_FILE"}) {

@@ -5,13 +5,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* fp_pData, std::size_t fp_uSize) {
   using namespace m2dfuzz;
-  static bool s_bReady = false;
-  if (!s_bReady) {
-    s_bReady = true;
-    Init();
-    WriteDescriptor({SRes{"SND_SAMPLE", "SOUND", "fuzz.bin", 2, 0, 2, 0},
-                     SRes{"SND_STREAM", "SOUND", "fuzz.bin", 2, 1, 1, 1}});
-  }
+  InitOnce({SRes{"SND_SAMPLE", "SOUND", "fuzz.bin", 2, 0, 2, 0},
+           SRes{"SND_STREAM", "SOUND", "fuzz.bin", 2, 1, 1, 1}});
   WriteFile("DATA/fuzz.bin", fp_pData, fp_uSize);
   RunSession(kGraphics | kSound, 0, [](CMorvane* fp_pEngine, CMorvaneGUI*) {
     for (const char* tmp_pszID : {"SND_SAMPLE", "SND_STREAM"}) {

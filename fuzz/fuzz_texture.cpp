@@ -5,14 +5,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* fp_pData, std::size_t fp_uSize) {
   using namespace m2dfuzz;
-  static bool s_bReady = false;
-  if (!s_bReady) {
-    s_bReady = true;
-    Init();
-    WriteDescriptor({SRes{"TEX_A", "TEXTURE", "fuzz.bin", 2, 4, 1, 0},
-                     SRes{"TEX_B", "TEXTURE", "fuzz.bin", 2, 0, 0, 0},
-                     SRes{"TEX_C", "TEXTURE", "fuzz.bin", 2, 2, 6, 1}});
-  }
+  InitOnce({SRes{"TEX_A", "TEXTURE", "fuzz.bin", 2, 4, 1, 0},
+           SRes{"TEX_B", "TEXTURE", "fuzz.bin", 2, 0, 0, 0},
+           SRes{"TEX_C", "TEXTURE", "fuzz.bin", 2, 2, 6, 1}});
   WriteFile("DATA/fuzz.bin", fp_pData, fp_uSize);
   RunSession(kGraphics, 0, [](CMorvane* fp_pEngine, CMorvaneGUI*) {
     for (const char* tmp_pszID : {"TEX_A", "TEX_B", "TEX_C"})

@@ -142,7 +142,7 @@ int glue_M2D_SFX_PlaylistSet(lua_State* fp_pL) {
 
 int glue_M2D_SFX_PlaylistStop(lua_State* fp_pL) {
   M2D_CHECKPOINT;
-  return SCR_GlueRun(fp_pL, [fp_pL] {
+  return SCR_GlueRun(fp_pL, [] {
     SCR_GlueEngine()->SFX_PlaylistStop();
     return 0;
   });

@@ -50,6 +50,23 @@ class OutputTest : public m2dtest::TempDirTest {
     }
   }
 
+  // A looping stream faded out ends in real time, and while the output is
+  // paused no time passes for it.
+  static void ExpectFadeAndPauseInRealTime(HSTREAM fp_hStream) {
+    ASSERT_NE(fp_hStream, 0u);
+    ASSERT_TRUE(BASS_StreamPlay(fp_hStream, 1, BASS_PLAY_LOOP));
+    ASSERT_TRUE(BASS_ChannelSlideAttributes(fp_hStream, -1, BASS_VOLUME_FADESTOP, -101, 300));
+    const double tmp_dFade = SecondsUntilStopped(fp_hStream);
+    EXPECT_GT(tmp_dFade, 0.2);
+    EXPECT_LT(tmp_dFade, 1.5);
+    ASSERT_TRUE(BASS_StreamPlay(fp_hStream, 1, 0));
+    ASSERT_TRUE(BASS_Pause());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(BASS_ChannelIsActive(fp_hStream), BASS_ACTIVE_PLAYING);
+    ASSERT_TRUE(BASS_Start()) << BASS_ErrorGetCode();
+    EXPECT_LT(SecondsUntilStopped(fp_hStream), 1.5);
+  }
+
  private:
   int m_iFiles = 0;
 };
@@ -65,20 +82,7 @@ TEST_F(OutputTest, SilentDeviceLetsSoundsEndAndFadesFinishInRealTime) {
   EXPECT_GT(tmp_dSample, 0.2);
   EXPECT_LT(tmp_dSample, 1.5);
 
-  const HSTREAM tmp_hStream = LoadSineStream(0.1f);
-  ASSERT_TRUE(BASS_StreamPlay(tmp_hStream, 1, BASS_PLAY_LOOP));
-  ASSERT_TRUE(BASS_ChannelSlideAttributes(tmp_hStream, -1, BASS_VOLUME_FADESTOP, -101, 300));
-  const double tmp_dFade = SecondsUntilStopped(tmp_hStream);
-  EXPECT_GT(tmp_dFade, 0.2);
-  EXPECT_LT(tmp_dFade, 1.5);
-
-  // While the output is paused no time passes for the channels.
-  ASSERT_TRUE(BASS_StreamPlay(tmp_hStream, 1, 0));
-  ASSERT_TRUE(BASS_Pause());
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(BASS_ChannelIsActive(tmp_hStream), BASS_ACTIVE_PLAYING);
-  ASSERT_TRUE(BASS_Start());
-  EXPECT_LT(SecondsUntilStopped(tmp_hStream), 1.5);
+  ExpectFadeAndPauseInRealTime(LoadSineStream(0.1f));
 }
 
 TEST_F(OutputTest, DefaultDeviceOpensSdlAndPlaysInRealTime) {
@@ -195,19 +199,7 @@ TEST_P(LostDeviceTest, OutputCarriesOnSilentlyInRealTime) {
     EXPECT_LE(m2dtest::ReadFile(tmp_strOut).size(), tmp_uLimit);
   }
 
-  ASSERT_NE(tmp_hStream, 0u);
-  ASSERT_TRUE(BASS_StreamPlay(tmp_hStream, 1, BASS_PLAY_LOOP));
-  ASSERT_TRUE(BASS_ChannelSlideAttributes(tmp_hStream, -1, BASS_VOLUME_FADESTOP, -101, 300));
-  const double tmp_dFade = SecondsUntilStopped(tmp_hStream);
-  EXPECT_GT(tmp_dFade, 0.2);
-  EXPECT_LT(tmp_dFade, 1.5);
-
-  ASSERT_TRUE(BASS_StreamPlay(tmp_hStream, 1, 0));
-  ASSERT_TRUE(BASS_Pause());
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(BASS_ChannelIsActive(tmp_hStream), BASS_ACTIVE_PLAYING);
-  ASSERT_TRUE(BASS_Start()) << BASS_ErrorGetCode();
-  EXPECT_LT(SecondsUntilStopped(tmp_hStream), 1.5);
+  ExpectFadeAndPauseInRealTime(tmp_hStream);
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, LostDeviceTest,
