@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "Platform/os/os.h"
 #include "cmorvane_ehs.h"
@@ -140,6 +142,13 @@ class CMorvane {
   TItemsManager<CM2DResource>* pResManager = nullptr;
   std::map<std::string, LoadRes> mapLoadRes;
   std::map<std::string, LoadResEx> mapLoadResEx;
+  // Built once the catalogue is complete (it does not change afterwards):
+  // the slots of each tag in ascending order, so loading a tag group visits
+  // only its own resources.
+  std::unordered_map<int, std::vector<int>> mapResSlotsByTag;
+  // Sizes of the loose files looked at while the catalogue is built, by the
+  // name the descriptors give, so a file named by many entries is opened once.
+  std::unordered_map<std::string, std::int64_t> mapResFileSizes;
 };
 
 CMorvane* GetEngine();

@@ -20,6 +20,7 @@
 // and their bytes are read each time a loader asks for them.
 static constexpr int kM2DFileID = 121;
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -42,16 +43,8 @@ const char* const kDataFolder = "./DATA/";
 // Sizes beyond 32 bits saturate.
 std::int64_t LooseFileSize(const std::string& fp_strPath) {
   M2D_CHECKPOINT;
-  const std::string tmp_strResolved = os::ResolvePath(fp_strPath.c_str());
-  std::error_code tmp_Error;
-  if (!std::filesystem::is_regular_file(tmp_strResolved, tmp_Error)) return -1;
-  std::FILE* tmp_pFile = std::fopen(tmp_strResolved.c_str(), "rb");
-  if (tmp_pFile == nullptr) return -1;
-  std::int64_t tmp_iSize = -1;
-  if (::fseeko(tmp_pFile, 0, SEEK_END) == 0) tmp_iSize = ::ftello(tmp_pFile);
-  std::fclose(tmp_pFile);
-  if (tmp_iSize > 0x7FFFFFFF) tmp_iSize = 0x7FFFFFFF;
-  return tmp_iSize;
+  const std::int64_t tmp_iSize = os::ReadableFileSize(fp_strPath.c_str());
+  return std::min<std::int64_t>(tmp_iSize, 0x7FFFFFFF);
 }
 
 }  // namespace
@@ -74,6 +67,8 @@ void CMorvane::RES_Init() {
   if (pResManager == nullptr) M2D_THROW(EHS_TYPE_GENERAL, 0, "Cannot create Resources Manager!");
   mapLoadRes.clear();
   mapLoadResEx.clear();
+  mapResSlotsByTag.clear();
+  mapResFileSizes.clear();
 
   std::vector<std::string> tmp_vPacks = os::FindFiles("./DATA/*.xml");
   if (!tmp_vPacks.empty()) {
@@ -103,6 +98,10 @@ void CMorvane::RES_Init() {
       } else {
         RES_ProcessPakPack(tmp_strPath);
       }
+    }
+    mapResFileSizes = {};
+    for (int i = 0; i < pResManager->GetCount(); ++i) {
+      if (pResManager->GetItem(i) != nullptr) mapResSlotsByTag[pResManager->GetTag(i)].push_back(i);
     }
     LogAddBlankLines(1);
     LogAddEntry(std::to_string(tmp_vPacks.size()) + " resource packs found.", LOG_KIND_SUCCESS);
@@ -139,6 +138,7 @@ void CMorvane::RES_Deinit() {
   // from the standard registrations again.
   mapLoadRes.clear();
   mapLoadResEx.clear();
+  mapResSlotsByTag = {};
   LogAddEntry("Done.", LOG_KIND_SUCCESS);
   LogAddBlankLines(1);
   LogAddSeparator(1);
@@ -164,6 +164,7 @@ void CMorvane::RES_ProcessXMLPack(const std::string& fp_strPath) {
     M2D_THROW(EHS_TYPE_GAME, 0, "Wrong XML ResPack descriptor: " + fp_strPath);
 
   const int tmp_iCount = tmp_pRoot->GetChildCount();
+  pResManager->Reserve(pResManager->GetCount() + tmp_iCount);
   for (int i = 0; i < tmp_iCount; ++i) {
     CXMLNode* tmp_pNode = tmp_pRoot->GetChild(i);
     if (tmp_pNode == nullptr) continue;
@@ -173,7 +174,10 @@ void CMorvane::RES_ProcessXMLPack(const std::string& fp_strPath) {
 
     const char* tmp_pszFile = tmp_pNode->GetAttribute("filename");
     const std::string tmp_strFile = kDataFolder + std::string(tmp_pszFile);
-    const std::int64_t tmp_iSize = LooseFileSize(tmp_strFile);
+    auto tmp_itSize = mapResFileSizes.find(tmp_strFile);
+    if (tmp_itSize == mapResFileSizes.end())
+      tmp_itSize = mapResFileSizes.emplace(tmp_strFile, LooseFileSize(tmp_strFile)).first;
+    const std::int64_t tmp_iSize = tmp_itSize->second;
     if (tmp_iSize < 0)
       M2D_THROW(EHS_TYPE_GAME, 0,
                 std::string("Cannot find file declared in ResPack. Filename = ") + tmp_pszFile);
@@ -206,6 +210,7 @@ void CMorvane::RES_ProcessPakPack(const std::string& fp_strPath) {
   if (!RES_ReadPakDirectory(os::ResolvePath(fp_strPath.c_str()).c_str(), &tmp_Dir))
     M2D_THROW(EHS_TYPE_GENERAL, 0, "Cannot open ResPack file: " + fp_strPath);
 
+  pResManager->Reserve(pResManager->GetCount() + static_cast<int>(tmp_Dir.entries.size()));
   for (const M2DPakEntry& tmp_rEntry : tmp_Dir.entries) {
     // An ID catalogued already: the first record stays and this entry is
     // dropped unseen, however it is made (it can never be loaded).
@@ -284,14 +289,26 @@ void CMorvane::LoadResources(int fp_iTag) {
 
   // The walk keeps its own slot cursor, so a loader that itself loads a tag
   // group (a script calling M2D_RES_LoadResources) cannot disturb it. The
-  // catalogue does not change after initialisation.
+  // catalogue does not change after initialisation: tag 0 walks every slot,
+  // any other tag only the slots indexed for it, in the same slot order.
   int tmp_iLoaded = 0;
-  for (int i = 0; i < pResManager->GetCount(); ++i) {
-    CM2DResource* tmp_pRes = pResManager->GetItem(i);
-    if (tmp_pRes == nullptr) continue;
-    if (fp_iTag != 0 && pResManager->GetTag(i) != fp_iTag) continue;
-    RES_LoadRecord(tmp_pRes);
-    ++tmp_iLoaded;
+  if (fp_iTag == 0) {
+    for (int i = 0; i < pResManager->GetCount(); ++i) {
+      CM2DResource* tmp_pRes = pResManager->GetItem(i);
+      if (tmp_pRes == nullptr) continue;
+      RES_LoadRecord(tmp_pRes);
+      ++tmp_iLoaded;
+    }
+  } else {
+    const auto tmp_itSlots = mapResSlotsByTag.find(fp_iTag);
+    const std::size_t tmp_uSlots = tmp_itSlots == mapResSlotsByTag.end() ? 0 : tmp_itSlots->second.size();
+    for (std::size_t k = 0; k < tmp_uSlots; ++k) {
+      const int i = tmp_itSlots->second[k];
+      CM2DResource* tmp_pRes = pResManager->GetItem(i);
+      if (tmp_pRes == nullptr || pResManager->GetTag(i) != fp_iTag) continue;
+      RES_LoadRecord(tmp_pRes);
+      ++tmp_iLoaded;
+    }
   }
 
   LogAddBlankLines(1);

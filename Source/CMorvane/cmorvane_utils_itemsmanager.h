@@ -56,11 +56,13 @@ class TItemsManager {
       return tmp_iFree;
     }
     items.push_back(item);
-    IDs.emplace_back();
+    IDs.emplace_back(tmp_pszID);
     tags.push_back(tag);
     const int tmp_iSlot = count++;
-    slotsByID[std::string()].push_back(tmp_iSlot);  // the highest slot: the end of the list
-    SetID(tmp_iSlot, tmp_pszID);
+    // A new slot is the highest one: it goes at the end of its ID's list.
+    auto tmp_List = slotsByID.find(std::string_view(IDs.back()));
+    if (tmp_List == slotsByID.end()) tmp_List = slotsByID.emplace(IDs.back(), std::vector<int>()).first;
+    tmp_List->second.push_back(tmp_iSlot);
     if (item == nullptr) freeSlots.push(tmp_iSlot);
     return tmp_iSlot;
   }
@@ -91,6 +93,17 @@ class TItemsManager {
 
   int GetCount() const { return count; }
 
+  // Makes room for fp_iSlots slots in all, so a catalogue of known size is
+  // built without regrowing the arrays and the ID index.
+  void Reserve(int fp_iSlots) {
+    if (fp_iSlots <= count) return;
+    const size_t tmp_uSlots = static_cast<size_t>(fp_iSlots);
+    items.reserve(tmp_uSlots);
+    tags.reserve(tmp_uSlots);
+    IDs.reserve(tmp_uSlots);
+    slotsByID.reserve(tmp_uSlots);
+  }
+
  protected:
   // The COM variant passes this: its items are given up by Release(), never
   // deleted, so no delete expression for T is ever instantiated for it (a
@@ -115,9 +128,12 @@ class TItemsManager {
  private:
   static void DeleteItem(T* fp_pItem) { delete fp_pItem; }
 
+  // Not declared noexcept on purpose: the standard library then keeps each
+  // key's hash in its node, so walking a bucket compares stored hashes
+  // instead of hashing every neighbouring string again.
   struct SIDHash {
     using is_transparent = void;
-    size_t operator()(std::string_view fp_sv) const noexcept { return std::hash<std::string_view>{}(fp_sv); }
+    size_t operator()(std::string_view fp_sv) const { return std::hash<std::string_view>{}(fp_sv); }
   };
 
   // The lowest free slot, or -1. The heap may hold slots filled since they

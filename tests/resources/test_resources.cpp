@@ -567,6 +567,18 @@ TEST_F(ResourcesTest, LoadResourcesVisitsSlotsInOrderFilteredByTag) {
   tmp_Engine.LoadResource("R2");
   tmp_Engine.LoadResource("R2");
   EXPECT_EQ(CalledIDs(), (std::vector<std::string>{"R2", "R2"}));
+
+  // A second initialisation catalogues the data as it is then: the tag
+  // groups are those of the new catalogue, not of the first one.
+  tmp_Engine.RES_Deinit();
+  std::filesystem::remove("DATA/b.xml");
+  WriteFile("DATA/a.xml", Respack(Res("R5", "REC", "f.bin", "tag=\"2\"") + Res("R6", "REC", "f.bin", "tag=\"1\"")));
+  tmp_Engine.RES_Init();
+  tmp_Engine.RegisterLoadRes(&RecordLoadRes, "REC");
+  g_vCalls.clear();
+  tmp_Engine.LoadResources(1);
+  tmp_Engine.LoadResources(2);
+  EXPECT_EQ(CalledIDs(), (std::vector<std::string>{"R6", "R5"}));
 }
 
 TEST_F(ResourcesTest, NotInitialisedAndUnknownTypeErrors) {

@@ -161,6 +161,9 @@ void SetTimeSourceForTests(TimeSource fp_pSource, void* fp_pUser);
 std::string ResolvePath(const char* fp_pszPath);
 bool FileExists(const char* fp_pszPath);       // a regular file or a directory
 bool DeleteFile(const char* fp_pszPath);       // true when a file was removed
+// Size in bytes of the readable regular file at fp_pszPath (resolved as
+// above), or -1 when it is missing, unreadable or not a regular file.
+std::int64_t ReadableFileSize(const char* fp_pszPath);
 // Names (not paths) of the regular files in the folder of fp_pszPattern whose
 // name matches its last component ("*" and "?" wildcards, case-insensitive),
 // sorted by name. "./DATA/*.xml" lists the descriptors of the data folder.

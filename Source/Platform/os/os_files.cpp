@@ -20,6 +20,7 @@
 //   "*" any run of bytes and "?" one byte, ignoring ASCII case; the names are
 //   sorted bytewise.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,6 +102,11 @@ std::string ResolvePath(const char* fp_pszPath) {
   std::string tmp_strIn(fp_pszPath);
   std::replace(tmp_strIn.begin(), tmp_strIn.end(), '\\', '/');
 
+  // A path that exists as written, with no empty component, resolves to
+  // itself: each of its leading folders exists too, so the walk below would
+  // keep every component as it is. One call instead of one per component.
+  if (tmp_strIn.find("//") == std::string::npos && Exists(tmp_strIn)) return tmp_strIn;
+
   std::string tmp_strOut;
   if (tmp_strIn[0] == '/') tmp_strOut.push_back('/');
   bool tmp_bMissing = false;  // a component was not found: keep the rest as written
@@ -145,6 +151,19 @@ bool FileExists(const char* fp_pszPath) {
   struct stat tmp_Stat;
   if (::stat(tmp_strPath.c_str(), &tmp_Stat) != 0) return false;
   return S_ISREG(tmp_Stat.st_mode) || S_ISDIR(tmp_Stat.st_mode);
+}
+
+std::int64_t ReadableFileSize(const char* fp_pszPath) {
+  const std::string tmp_strPath = ResolvePath(fp_pszPath);
+  if (tmp_strPath.empty()) return -1;
+  // Opening proves the file readable; O_NONBLOCK keeps a FIFO from stalling
+  // the caller, and the type is read from the open file.
+  const int tmp_iFd = ::open(tmp_strPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (tmp_iFd < 0) return -1;
+  struct stat tmp_Stat;
+  const bool tmp_bRegular = ::fstat(tmp_iFd, &tmp_Stat) == 0 && S_ISREG(tmp_Stat.st_mode);
+  ::close(tmp_iFd);
+  return tmp_bRegular ? static_cast<std::int64_t>(tmp_Stat.st_size) : -1;
 }
 
 bool DeleteFile(const char* fp_pszPath) {
