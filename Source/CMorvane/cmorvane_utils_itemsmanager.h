@@ -42,7 +42,7 @@ class TItemsManager {
   int FindItem(const char* strID) const {
     if (strID == nullptr) return -1;
     const auto it = slotsByID.find(std::string_view(strID));
-    return it == slotsByID.end() || it->second.empty() ? -1 : it->second.front();
+    return it == slotsByID.end() ? -1 : it->second.first;
   }
 
   int AddItem(T* item, const char* strID, int tag) {
@@ -59,10 +59,9 @@ class TItemsManager {
     IDs.emplace_back(tmp_pszID);
     tags.push_back(tag);
     const int tmp_iSlot = count++;
-    // A new slot is the highest one: it goes at the end of its ID's list.
-    auto tmp_List = slotsByID.find(std::string_view(IDs.back()));
-    if (tmp_List == slotsByID.end()) tmp_List = slotsByID.emplace(IDs.back(), std::vector<int>()).first;
-    tmp_List->second.push_back(tmp_iSlot);
+    // A new slot is the highest one: it goes at the end of its ID's list
+    // (one lookup: emplace finds the list when the ID has one already).
+    slotsByID.emplace(IDs.back(), SSlotList()).first->second.Append(tmp_iSlot);
     if (item == nullptr) freeSlots.push(tmp_iSlot);
     return tmp_iSlot;
   }
@@ -128,6 +127,43 @@ class TItemsManager {
  private:
   static void DeleteItem(T* fp_pItem) { delete fp_pItem; }
 
+  // The slots holding one ID, in ascending order. Most IDs are held by one
+  // slot, which lives in the entry itself; only further slots take memory.
+  struct SSlotList {
+    int first = -1;
+    std::vector<int> more;  // slots after the first, ascending
+
+    void Append(int fp_iSlot) {  // fp_iSlot is higher than every slot listed
+      if (first < 0) {
+        first = fp_iSlot;
+      } else {
+        more.push_back(fp_iSlot);
+      }
+    }
+    void Insert(int fp_iSlot) {
+      if (first < 0) {
+        first = fp_iSlot;
+      } else if (fp_iSlot < first) {
+        more.insert(more.begin(), first);
+        first = fp_iSlot;
+      } else {
+        more.insert(std::lower_bound(more.begin(), more.end(), fp_iSlot), fp_iSlot);
+      }
+    }
+    // True when the list is left empty.
+    bool Remove(int fp_iSlot) {
+      if (fp_iSlot == first) {
+        if (more.empty()) return true;
+        first = more.front();
+        more.erase(more.begin());
+        return false;
+      }
+      const auto tmp_At = std::lower_bound(more.begin(), more.end(), fp_iSlot);
+      if (tmp_At != more.end() && *tmp_At == fp_iSlot) more.erase(tmp_At);
+      return false;
+    }
+  };
+
   // Not declared noexcept on purpose: the standard library then keeps each
   // key's hash in its node, so walking a bucket compares stored hashes
   // instead of hashing every neighbouring string again.
@@ -148,17 +184,11 @@ class TItemsManager {
     std::string& tmp_rID = IDs[static_cast<size_t>(fp_iSlot)];
     if (tmp_rID == fp_pszID) return;
     const auto tmp_Old = slotsByID.find(std::string_view(tmp_rID));
-    if (tmp_Old != slotsByID.end()) {
-      std::vector<int>& v = tmp_Old->second;
-      const auto tmp_At = std::lower_bound(v.begin(), v.end(), fp_iSlot);
-      if (tmp_At != v.end() && *tmp_At == fp_iSlot) v.erase(tmp_At);
-      if (v.empty()) slotsByID.erase(tmp_Old);
-    }
+    if (tmp_Old != slotsByID.end() && tmp_Old->second.Remove(fp_iSlot)) slotsByID.erase(tmp_Old);
     tmp_rID = fp_pszID;
     auto tmp_New = slotsByID.find(std::string_view(tmp_rID));
-    if (tmp_New == slotsByID.end()) tmp_New = slotsByID.emplace(tmp_rID, std::vector<int>()).first;
-    std::vector<int>& v = tmp_New->second;
-    v.insert(std::lower_bound(v.begin(), v.end(), fp_iSlot), fp_iSlot);
+    if (tmp_New == slotsByID.end()) tmp_New = slotsByID.emplace(tmp_rID, SSlotList()).first;
+    tmp_New->second.Insert(fp_iSlot);
   }
 
   T* SeekTag(int from) {
@@ -196,7 +226,7 @@ class TItemsManager {
   int tagCursor = 0;
 
  private:
-  std::unordered_map<std::string, std::vector<int>, SIDHash, std::equal_to<>> slotsByID;
+  std::unordered_map<std::string, SSlotList, SIDHash, std::equal_to<>> slotsByID;
   std::priority_queue<int, std::vector<int>, std::greater<int>> freeSlots;
 };
 
