@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "Platform/os/os.h"
 #include "cgame_element.h"
@@ -104,7 +105,9 @@ void InitEngineAndGUI() {
   g_pM2D->INP_Init();
   g_pM2D->SFX_Init(44100);
   g_pM2D->SCR_Init();
-  g_pGUI = new CMorvaneGUI();
+  // Without exceptions, so that a failed allocation ends in the engine's own
+  // error rather than a bare std::bad_alloc.
+  g_pGUI = new (std::nothrow) CMorvaneGUI();
   if (g_pGUI == nullptr) M2D_THROW(EHS_TYPE_GENERAL, 0, "Cannot create GUI Manager object!");
 }
 

@@ -155,6 +155,20 @@ TEST_F(BlackBoxCheckerTest, EveryProblemFailsTheCheckAndIsNamedInTheSummary) {
        },
        " !: Warning: Dublicated playlist!",
        {}},
+      {"duplicated font",
+       [](const std::string& d) {
+         std::string tmp_strFont =
+             "<fontdesc id=\"FNT_X\" textureid=\"TEX_A\" techniqueid=\"TEQ_A\""
+             " techpackid=\"TECH_PACK\" cellsize=\"16\" tag=\"1\"";
+         for (int c = 0; c < 256; ++c) tmp_strFont += " cs" + std::to_string(c) + "=\"8\"";
+         tmp_strFont += "/>";
+         WriteData(d, {kTechniques,
+                       {"TEX_A", "TEXTURE", "a.ppm", "P6\n2 2\n255\n" + std::string(12, '\x7f')},
+                       {"FNT_A", "FONT", "f1.dat", tmp_strFont},
+                       {"FNT_B", "FONT", "f2.dat", tmp_strFont}});
+       },
+       " !: Warning: Dublicated font!",
+       {"loaded: 4 of 4"}},
       {"truncated pack",
        [&](const std::string& d) { WriteFile(d + "/DATA/a.pak", tmp_strTruncated); },
        " !: Warning: ResPack ends inside its directory! Entries read = 1",

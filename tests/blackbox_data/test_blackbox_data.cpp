@@ -356,6 +356,26 @@ TEST_F(BlackBoxDataTest, AnEmptyXMLResourceEndsTheCheckWithThePlainReadersError)
   }
 }
 
+// A texture set on a stage cannot be unloaded: the texture manager's
+// refusal is plain text too, so a script that tries ends the check with one
+// severe line and no crash record.
+TEST_F(BlackBoxDataTest, UnloadingATextureInUseEndsTheCheckWithTheManagersPlainText) {
+  WriteData(Dir(),
+            {{"TEX_SPLASH", "TEXTURE", "splash.bmp", 4, 1, 0}, {"SCR_UNLOAD", "SCRIPT", "unload.lua"}},
+            {{"splash.bmp", CheckerBMP(64)},
+             {"unload.lua", "M2D_GFX_TexSet(\"TEX_SPLASH\", 0)\nM2D_GFX_TexUnloadByID(\"TEX_SPLASH\")\n"}});
+  const ProcResult r = RunChecker(Dir());
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  const Lines tmp_vLog = ReadLines(Dir() + "/gamelog.txt");
+  Lines tmp_vSevere;
+  for (const std::string& l : tmp_vLog)
+    if (l.rfind(" !!!:", 0) == 0) tmp_vSevere.push_back(l);
+  EXPECT_EQ(tmp_vSevere, Lines{" !!!: Unreleased object references left!"})
+      << m2dtest::ReadFile(Dir() + "/gamelog.txt");
+  EXPECT_TRUE(EndsWith(tmp_vLog, kFooter));
+  EXPECT_FALSE(m2dtest::FileExists(Dir() + "/ehslog.txt"));
+}
+
 // }====
 
 // {==== Sound ===============================================================
@@ -515,6 +535,12 @@ TEST_F(BlackBoxDataTest, FailingScriptsGiveTheErrorReportOfLuaOrOfTheEngine) {
        "Error in glue function: glue_M2D_RES_LoadResource.Invalid argument type. Index = 1"},
       {"demand", kRes, Script("M2DUTIL_DemandTexture(\"TEX_NONE\")"), "Game.", 0,
        "Invalid texture demand. ID = TEX_NONE"},
+      {"logargs", kRes, Script("M2D_LOG_AddEntry()"), "Game.", 0,
+       "Error in glue function: glue_M2D_LOG_AddEntry.Invalid argument type. Index = 1"},
+      {"inpargs", kRes, Script("M2D_INP_KeyboardIsKeyPressed({})"), "Game.", 0,
+       "Error in glue function: glue_M2D_INP_KeyboardIsKeyPressed.Invalid argument type. Index = 1"},
+      {"sfxargs", kRes, Script("M2D_SFX_SoundPlay(\"SND_A\", {})"), "Game.", 0,
+       "Error in glue function: glue_M2D_SFX_SoundPlay.Invalid argument type. Index = 2"},
   };
   for (const SFailCase& c : kCases) ExpectFailure(Dir(), c);
   // Lines the script wrote before it failed stay in the log.
@@ -526,11 +552,14 @@ TEST_F(BlackBoxDataTest, FailingScriptsGiveTheErrorReportOfLuaOrOfTheEngine) {
                             {"   =: Loading script from buffer: SCR_BAD", "before"}));
   // The crash record's last checkpoint is the failing script function's
   // glue module, whether the error came from its arguments or from the
-  // engine below it: resources 150, utilities 151, graphics 147.
+  // engine below it: log 146, graphics 147, input 148, sound 149,
+  // resources 150, utilities 151.
   const struct {
     const char* name;
     const char* fileID;
-  } kGlue[] = {{"glueargs", "   FileID: 150"}, {"demand", "   FileID: 151"}, {"late", "   FileID: 147"}};
+  } kGlue[] = {{"logargs", "   FileID: 146"}, {"late", "   FileID: 147"},
+               {"inpargs", "   FileID: 148"}, {"sfxargs", "   FileID: 149"},
+               {"glueargs", "   FileID: 150"}, {"demand", "   FileID: 151"}};
   for (const auto& c : kGlue) {
     SCOPED_TRACE(c.name);
     const Lines tmp_vRecord = ReadLines(Dir() + "/" + c.name + "/ehslog.txt");

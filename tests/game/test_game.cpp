@@ -1,12 +1,14 @@
 // The game's code driven in-process on the headless engine: the clock's
-// rounding and its text, the deal with its colour bands, the choice of display
-// mode and a start-up without one, and the best-result file with its display.
+// rounding and its text, the deal with its colour bands, the tile's and the
+// board array's checks, the choice of display mode and the device it starts,
+// start-up errors, and the best-result file with its display.
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,6 +29,20 @@
 #include "highscore.h"
 #include "m2dgui_cmorvanegui.h"
 #include "test_support.h"
+
+// The non-throwing allocation fails for objects of one size while a test
+// asks for it (0: never); every other allocation goes to the usual operator.
+namespace {
+std::atomic<std::size_t> g_uFailNothrowSize{0};
+}  // namespace
+void* operator new(std::size_t fp_uSize, const std::nothrow_t&) noexcept {
+  if (fp_uSize != 0 && fp_uSize == g_uFailNothrowSize.load()) return nullptr;
+  try {
+    return ::operator new(fp_uSize);
+  } catch (...) {
+    return nullptr;
+  }
+}
 
 namespace {
 
@@ -53,6 +70,22 @@ std::vector<std::string> LogSince(size_t fp_uFrom) {
   return {tmp_v.begin() + static_cast<long>(fp_uFrom), tmp_v.end()};
 }
 
+// What fp_fn threw: a CEHSException as "type code description", a plain C
+// string as "plain: text", anything else or nothing as such.
+template <typename F>
+std::string Thrown(F fp_fn) {
+  try {
+    fp_fn();
+  } catch (const CEHSException& e) {
+    return std::to_string(e.type) + " " + std::to_string(e.code) + " " + e.description;
+  } catch (const char* s) {
+    return std::string("plain: ") + s;
+  } catch (...) {
+    return "something else";
+  }
+  return "nothing";
+}
+
 // An engine on the headless stand-ins and, when asked, the graphics
 // (recording device), input, scripts and the GUI manager the game's code
 // talks to, with just the elements a test names.
@@ -61,6 +94,7 @@ class GameTest : public m2dtest::TempDirTest {
   void SetUp() override {
     m2dtest::TempDirTest::SetUp();
     ::setenv("M2D_HEADLESS", "1", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     ::unsetenv("M2D_REPLAY");
     ::unsetenv("M2D_RECORD");
     os::SelectBackendForTests(os::Backend::Headless);
@@ -239,6 +273,92 @@ TEST_F(GameTest, SetupBoardDealsEveryNumberOnceInItsBandWhereTheSeedPutsIt) {
   }
 }
 
+// A tile is refused when its corner lies above or left of the board, its
+// number is outside the board's count or its type is not a band, in that
+// order of checks; one whose type went bad later cannot be drawn.
+TEST_F(GameTest, TilesOutsideTheBoardsRulesAreRefused) {
+  StartEngine();
+  CXMLVar::AssignValue("sizex", "3");
+  CXMLVar::AssignValue("sizey", "2");
+  boardX = 48.0f;
+  boardY = 80.0f;
+  const std::string kCoords = "2 0 Error in CGameElement::CGameElement: invalid element coords!";
+  const std::string kNumber = "2 0 Error in CGameElement::CGameElement: invalid element number!";
+  const std::string kType = "2 0 Error in CGameElement::CGameElement: invalid element type!";
+  const struct {
+    float x, y;
+    std::int32_t number, type;
+    std::string error;  // "" for a tile that is made
+  } cases[] = {
+      {48.0f, 80.0f, 1, 1, ""},          {224.0f, 168.0f, 6, 3, ""},
+      {47.5f, 80.0f, 1, 1, kCoords},     {48.0f, 79.5f, 1, 1, kCoords},
+      {47.0f, 79.0f, 0, 0, kCoords},     {48.0f, 80.0f, 0, 1, kNumber},
+      {48.0f, 80.0f, 7, 2, kNumber},     {48.0f, 80.0f, -1, 0, kNumber},
+      {48.0f, 80.0f, 2, 0, kType},       {48.0f, 80.0f, 2, 4, kType},
+      {48.0f, 80.0f, 2, -1, kType},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + " number " +
+                 std::to_string(c.number) + " type " + std::to_string(c.type));
+    std::unique_ptr<CGameElement> tile;
+    EXPECT_EQ(Thrown([&] { tile = std::make_unique<CGameElement>(c.x, c.y, c.number, c.type); }),
+              c.error.empty() ? "nothing" : c.error);
+    if (!c.error.empty()) continue;
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->x, c.x);
+    EXPECT_EQ(tile->y, c.y);
+    EXPECT_EQ(tile->number, c.number);
+    EXPECT_EQ(tile->type, c.type);
+    EXPECT_EQ(tile->state, GAMEELEMENT_INPLAY);
+    for (std::int32_t bad : {0, 4, -7}) {
+      tile->type = bad;
+      EXPECT_EQ(Thrown([&] { tile->Redraw(); }),
+                "2 0 Error in CGameElement::Redraw: invalid element type!")
+          << "type " << bad;
+    }
+  }
+}
+
+// The board array before it is allocated throws its plain text, whether it
+// never was or was released; once allocated, a write outside it is lost: no
+// cell changes and the next read there gives the empty value again.
+TEST_F(GameTest, TheBoardArrayRefusesAccessBeforeAllocationAndLosesWritesOutside) {
+  const std::string kPlain = "plain: Error in T2DSafeArray<T, tOutOfBoundsValue>::At";
+  TBoard never;
+  EXPECT_EQ(Thrown([&] { never.At(0, 0); }), kPlain);
+  never.Allocate(0, 5);
+  EXPECT_EQ(Thrown([&] { never.At(0, 0); }), kPlain);
+  board.Release();
+  EXPECT_EQ(Thrown([&] { board.At(1, 1); }), kPlain);
+
+  StartGUI({{"tile", "TILE_MW_TIME", "DESKTOP"}});
+  CXMLVar::AssignValue("sizex", "3");
+  CXMLVar::AssignValue("sizey", "2");
+  boardX = 48.0f;
+  boardY = 80.0f;
+  cellWidth = 88.0f;
+  cellHeight = 88.0f;
+  std::srand(99);
+  SetupBoard();
+  CGameElement* cells[3][2];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 2; ++j) cells[i][j] = board.At(i, j);
+
+  CGameElement stray(48.0f, 80.0f, 1, 1);
+  const struct {
+    std::int32_t i, j;
+  } outside[] = {{-1, 0}, {3, 0}, {0, 2}, {0, -1}, {3, 2}, {INT32_MAX, INT32_MIN}, {-1, -1}};
+  for (const auto& o : outside) {
+    SCOPED_TRACE(std::to_string(o.i) + "," + std::to_string(o.j));
+    board.At(o.i, o.j) = &stray;
+    EXPECT_EQ(board.At(o.i, o.j), nullptr);
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 2; ++j) EXPECT_EQ(board.At(i, j), cells[i][j]) << i << "," << j;
+  }
+  EXPECT_EQ(board.GetDim1(), 3);
+  EXPECT_EQ(board.GetDim2(), 2);
+}
+
 // }====
 
 // {==== Display modes =========================================================
@@ -256,27 +376,57 @@ gfx::null::SAdapter AdapterWith(const std::vector<gfx::D3DFORMAT>& fp_vFormats) 
 
 TEST_F(GameTest, CheckVideoModesTakesThe32BitModeWhenThereIsOne) {
   // In this order the choice changes every time, so a mode that was merely
-  // left over from the case before shows.
+  // left over from the case before shows. The game's start-up then makes its
+  // full-screen device in the chosen mode's format.
   const struct {
     const char* what;
     std::vector<gfx::D3DFORMAT> formats;
     int mode;
+    gfx::D3DFORMAT started;
   } cases[] = {
-      {"16 and 32 bits", {gfx::D3DFMT_R5G6B5, gfx::D3DFMT_X8R8G8B8}, 2},
-      {"16 bits only", {gfx::D3DFMT_R5G6B5}, 1},
-      {"32 bits only", {gfx::D3DFMT_X8R8G8B8}, 2},
-      {"15 bits only", {gfx::D3DFMT_X1R5G5B5}, 1},
+      {"16 and 32 bits", {gfx::D3DFMT_R5G6B5, gfx::D3DFMT_X8R8G8B8}, 2, gfx::D3DFMT_X8R8G8B8},
+      {"16 bits only", {gfx::D3DFMT_R5G6B5}, 1, gfx::D3DFMT_R5G6B5},
+      {"32 bits only", {gfx::D3DFMT_X8R8G8B8}, 2, gfx::D3DFMT_X8R8G8B8},
+      {"15 bits only", {gfx::D3DFMT_X1R5G5B5}, 1, gfx::D3DFMT_X1R5G5B5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     gfx::null::SetProcessAdapter(AdapterWith(c.formats));
     StartEngine();
+    engine->RES_Init();
     CheckVideoModes();
     EXPECT_EQ(GetDisplayMode(), c.mode);
     EXPECT_FALSE(IsQuitRequested());
+    InitEngineAndGUI();
+    const gfx::null::CNullDevice* device = gfx::null::AsNullDevice(engine->pD3DDevice);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->PresentParams().BackBufferFormat, c.started);
+    EXPECT_EQ(device->PresentParams().BackBufferWidth, 800u);
+    EXPECT_EQ(device->PresentParams().BackBufferHeight, 600u);
+    EXPECT_FALSE(device->PresentParams().Windowed);
+    delete g_pGUI;
+    g_pGUI = nullptr;
     g_pM2D = nullptr;
     engine.reset();
   }
+}
+
+// Two start-up errors of the game's own: no engine to start the resources
+// with, and no memory for the GUI manager.
+TEST_F(GameTest, StartUpWithoutAnEngineOrAGUIManagerEndsInTheEnginesError) {
+  g_pM2D = nullptr;
+  EXPECT_EQ(Thrown([] { GameMain(nullptr); }),
+            "1 0 Error in Engine_InitResourcesSubsystem: pM2D == NULL!");
+  EXPECT_EQ(g_pGUI, nullptr);
+
+  StartEngine();
+  engine->RES_Init();
+  CheckVideoModes();
+  g_uFailNothrowSize = sizeof(CMorvaneGUI);
+  const std::string thrown = Thrown([] { InitEngineAndGUI(); });
+  g_uFailNothrowSize = 0;
+  EXPECT_EQ(thrown, "1 0 Cannot create GUI Manager object!");
+  EXPECT_EQ(g_pGUI, nullptr);
 }
 
 std::vector<std::string> s_vMessageBoxes;

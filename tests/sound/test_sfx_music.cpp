@@ -117,11 +117,23 @@ TEST_F(MusicTest, CrossFadeFadesOutThenStartsTheLastRequestedPiece) {
 
 // A volume change while the current piece fades out (a script, a settings
 // screen) neither lifts the fading level nor stops the fade: the old piece
-// still stops and the pending one starts. Both kinds of piece.
+// still stops and the pending one starts. Both kinds of piece, the change
+// made by the engine's call and by a script's.
 TEST_F(MusicTest, AVolumeChangeDuringTheFadeOutKeepsTheCrossFadeGoing) {
   StartWithMusic();
-  for (const char* tmp_pszFirst : {"MUS_A", "MUS_P"}) {
-    SCOPED_TRACE(tmp_pszFirst);
+  engine->SCR_Init();
+  auto SetVolume = [&](bool fp_bByScript, int fp_iVolume) {
+    if (!fp_bByScript) return engine->SFX_MusicSetVolume(fp_iVolume, 0);
+    const std::string tmp_strScript = "M2D_SFX_MusicSetVolume(" + std::to_string(fp_iVolume) + ", 0)";
+    engine->LoadScript(tmp_strScript.data(), static_cast<int>(tmp_strScript.size()), "volume");
+  };
+  const struct {
+    const char* first;
+    bool byScript;
+  } kCases[] = {{"MUS_A", false}, {"MUS_P", false}, {"MUS_A", true}, {"MUS_P", true}};
+  for (const auto& tmp_Case : kCases) {
+    const char* tmp_pszFirst = tmp_Case.first;
+    SCOPED_TRACE(std::string(tmp_pszFirst) + (tmp_Case.byScript ? " by a script" : " by the engine"));
     const int tmp_iFirst = engine->SFX_MusicGetIID(tmp_pszFirst);
     const int tmp_iNext = tmp_iFirst == a ? b : c;
     engine->SFX_MusicPlay(tmp_pszFirst, 1, 0);
@@ -133,7 +145,7 @@ TEST_F(MusicTest, AVolumeChangeDuringTheFadeOutKeepsTheCrossFadeGoing) {
     Frames(25);  // half-way down
     const double tmp_dHalf = audiotest::Rms(Frames(2), 0);
     EXPECT_LT(tmp_dHalf, tmp_dFull * 0.7);
-    engine->SFX_MusicSetVolume(100, 0);
+    SetVolume(tmp_Case.byScript, 100);
     const double tmp_dAfter = audiotest::Rms(Frames(2), 0);
     EXPECT_LT(tmp_dAfter, tmp_dHalf * 1.05) << "the level jumped back";
     int tmp_iFrames = 0;
@@ -146,7 +158,7 @@ TEST_F(MusicTest, AVolumeChangeDuringTheFadeOutKeepsTheCrossFadeGoing) {
     EXPECT_TRUE(Active(tmp_iNext));
     // The new piece takes volume changes as usual.
     Frames(8);
-    engine->SFX_MusicSetVolume(30, 0);
+    SetVolume(tmp_Case.byScript, 30);
     EXPECT_EQ(Volume(tmp_iNext), 30u);
     engine->SFX_MusicStop(0);
     Frames(2);

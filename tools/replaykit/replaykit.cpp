@@ -148,6 +148,17 @@ long ReplayWriter::Tap(int fp_iKey, bool fp_bShift) {
   return tmp_iDown;
 }
 
+long ReplayWriter::Hold(int fp_iKey, long fp_iFrames) {
+  keys_.clear();
+  keys_.push_back(fp_iKey);
+  EmitFrame();
+  const long tmp_iDown = frames_;
+  Wait(fp_iFrames - 1);
+  keys_.clear();
+  EmitFrame();
+  return tmp_iDown;
+}
+
 void ReplayWriter::Type(std::string_view fp_Text, int fp_iPauseFrames) {
   for (char c : fp_Text) {
     const SCharKey k = KeyOf(c);

@@ -65,6 +65,9 @@ class ReplayWriter {
   // The key down for one frame, up the next (with left shift held if asked).
   // Returns the index of the first.
   long Tap(int fp_iKey, bool fp_bShift = false);
+  // The key held down for fp_iFrames frames (at least one), up the next.
+  // Returns the index of the first.
+  long Hold(int fp_iKey, long fp_iFrames);
   // Each character as a tap of its key on a US layout (capitals and the
   // shifted symbols with shift), fp_iPauseFrames empty frames after each.
   // Throws std::invalid_argument for a character that has no key here.
