@@ -1,8 +1,12 @@
-// What one GUI frame costs: 200 elements of the real classes (20 windows,
-// each holding a nine-slice frame tile and four buttons with a label on
-// each), loaded from GUI data, updated and drawn inside a scene on the
-// recording device. The goal is well under a millisecond of CPU time per
-// frame, and no heap allocation at all once the frames are steady.
+// What one GUI frame costs: windows of the real classes (each holding a
+// nine-slice frame tile and four buttons with a label on each: ten elements
+// a window), loaded from GUI data, updated and drawn inside a scene on the
+// recording device. 200 elements must cost well under a millisecond of CPU
+// time per frame, with no heap allocation at all once the frames are steady;
+// and the cost must grow linearly with the tree: 10, 100 and 1,000 elements
+// are measured and their cost per element compared.
+//
+// Output: Google Benchmark's table, then RESULT lines (see bench/run).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -12,6 +16,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <memory>
 #include <new>
 #include <string>
@@ -99,7 +107,7 @@ std::string Numbered(const char* fp_pszPrefix, int fp_iNumber) {
 // The engine headless in a temporary folder, with the GUI tree loaded.
 class CScene {
  public:
-  CScene() {
+  explicit CScene(int fp_iWindows) {
     oldCwd = fs::current_path();
     char tmp_szDir[] = "/tmp/m2d_bench_gui_XXXXXX";
     dir = ::mkdtemp(tmp_szDir);
@@ -107,11 +115,12 @@ class CScene {
     fs::create_directories("DATA");
     // The tip first: the windows name it.
     std::string tmp_strGui = "<desktop>\n<tip id=\"TIP\" coords=\"16 0 100 20\"/>\n";
-    for (int p = 0; p < 20; ++p) {
+    // Five windows a row, four rows a screen; beyond twenty they overlap.
+    for (int p = 0; p < fp_iWindows; ++p) {
       const std::string tmp_strW = Numbered("W", p);
       tmp_strGui += "<window id=\"" + tmp_strW + "\" coords=\"0 0 150 140\" location_shown=\"" +
-                    std::to_string((p % 5) * 160) + " " + std::to_string((p / 5) * 150) +
-                    "\" time_showhide=\"0.01\" enabled=\"1\" zorder=\"" + std::to_string(20 - p) +
+                    std::to_string((p % 5) * 160) + " " + std::to_string((p / 5 % 4) * 150) +
+                    "\" time_showhide=\"0.01\" enabled=\"1\" zorder=\"" + std::to_string(fp_iWindows - p) +
                     "\" tip=\"TIP\">\n"
                     "  <tile id=\"" + tmp_strW + "_F\" coords=\"0 0 150 140\" texture=\"TEX_FRAME\" "
                     "technique=\"TEQ_GUI\" drawscheme=\"4\" drawparams=\"64 64 16 16\" visible=\"1\"/>\n";
@@ -160,7 +169,7 @@ class CScene {
     engine->SCR_Init();
     gui = std::make_unique<CMorvaneGUI>();
     engine->LoadResources(1);
-    for (int p = 0; p < 20; ++p) gui->ExecuteElementCommand(Numbered("W", p).c_str(), 1, 0.0f);
+    for (int p = 0; p < fp_iWindows; ++p) gui->ExecuteElementCommand(Numbered("W", p).c_str(), 1, 0.0f);
     // The recording device keeps no events: its growing log would be counted
     // as the frame's allocations.
     gfx::null::AsNullDevice(engine->pD3DDevice)->SetRecordCapacity(0);
@@ -190,9 +199,15 @@ class CScene {
   std::string dir;
 };
 
-void BM_GuiFrame200(benchmark::State& fp_rState) {
-  CScene tmp_Scene;
-  if (tmp_Scene.gui->GetElementCount() != 202) {
+// The per-frame CPU time by tree size (elements, without the desktop and
+// the tip), for the RESULT lines.
+std::map<int, double> g_mFrameMicros;
+
+// state.range(0) elements: a tenth as many windows.
+void BM_GuiFrame(benchmark::State& fp_rState) {
+  const int tmp_iElements = static_cast<int>(fp_rState.range(0));
+  CScene tmp_Scene(tmp_iElements / 10);
+  if (tmp_Scene.gui->GetElementCount() != tmp_iElements + 2) {
     fp_rState.SkipWithError("the GUI tree did not load");
     return;
   }
@@ -203,18 +218,50 @@ void BM_GuiFrame200(benchmark::State& fp_rState) {
   }
   // Allocations are counted over frames of their own: the benchmark's loop
   // allocates a little itself when it starts and stops its timers.
-  constexpr long kCountedFrames = 1000;
+  const long tmp_lCountedFrames = std::max(100, 200000 / tmp_iElements);
   const long tmp_lBefore = g_lAllocations.load();
-  for (long i = 0; i < kCountedFrames; ++i) tmp_Scene.Frame();
+  for (long i = 0; i < tmp_lCountedFrames; ++i) tmp_Scene.Frame();
   const long tmp_lAllocs = g_lAllocations.load() - tmp_lBefore;
+  timespec tmp_ts0{}, tmp_ts1{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &tmp_ts0);
   for (auto _ : fp_rState) tmp_Scene.Frame();
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &tmp_ts1);
+  const double tmp_dMicros = (static_cast<double>(tmp_ts1.tv_sec - tmp_ts0.tv_sec) * 1e6 +
+                              static_cast<double>(tmp_ts1.tv_nsec - tmp_ts0.tv_nsec) * 1e-3) /
+                             static_cast<double>(fp_rState.iterations());
+  g_mFrameMicros[tmp_iElements] = tmp_dMicros;
   if (kCountingAllocations)
     fp_rState.counters["allocs_per_frame"] =
-        static_cast<double>(tmp_lAllocs) / static_cast<double>(kCountedFrames);
-  fp_rState.counters["elements"] = tmp_Scene.gui->GetElementCount() - 1;
+        static_cast<double>(tmp_lAllocs) / static_cast<double>(tmp_lCountedFrames);
+  fp_rState.counters["elements"] = tmp_iElements;
+  fp_rState.counters["ns_per_element"] = 1000.0 * tmp_dMicros / tmp_iElements;
 }
-BENCHMARK(BM_GuiFrame200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GuiFrame)->Arg(10)->Arg(100)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  // Linear growth: the cost per element at 1,000 elements within half again
+  // of that at 100 (at 10 the fixed cost of a frame still shows).
+  const auto tmp_fnPer = [](int fp_iElements) {
+    const auto tmp_it = g_mFrameMicros.find(fp_iElements);
+    return tmp_it != g_mFrameMicros.end() ? tmp_it->second / fp_iElements : 0.0;
+  };
+  for (const auto& [tmp_iElements, tmp_dMicros] : g_mFrameMicros) {
+    std::printf("RESULT\tGUI frame CPU, %d elements (update and draw)\t%.2f\tus/frame\t%s\t%s\n", tmp_iElements,
+                tmp_dMicros, tmp_iElements == 200 ? "< 1000" : "-",
+                tmp_iElements == 200 ? (tmp_dMicros < 1000.0 ? "yes" : "no") : "-");
+    std::printf("RESULT\tGUI frame CPU per element, %d elements\t%.1f\tns/element\t-\t-\n", tmp_iElements,
+                1000.0 * tmp_dMicros / tmp_iElements);
+  }
+  if (tmp_fnPer(100) > 0.0 && tmp_fnPer(1000) > 0.0) {
+    const double tmp_dRatio = tmp_fnPer(1000) / tmp_fnPer(100);
+    std::printf("RESULT\tGUI cost per element, 1000 / 100 elements\t%.2f\tratio\t<= 1.5\t%s\n", tmp_dRatio,
+                tmp_dRatio <= 1.5 ? "yes" : "no");
+  }
+  return 0;
+}

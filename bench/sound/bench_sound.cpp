@@ -4,6 +4,8 @@
 // device (the library's own CPU figure and the process's CPU time over wall
 // time). The goal is under 2 % of one core.
 //
+// Output: Google Benchmark's table, then RESULT lines (see bench/run).
+//
 // What the engine waits for: with an OGG stream playing too, the engine's
 // per-frame sound calls (activity queries, attribute sets, levels) are timed
 // one by one while SDL's device mixes on its own thread. Decoding must never
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -116,6 +119,11 @@ class CScene {
   std::string dir;
 };
 
+// The headline figures, for the RESULT lines; negative when not measured.
+double g_dDeviceCpuPct = -1.0;
+double g_dMixCorePct = -1.0;
+double g_dCallsWorstOnCoreUs = -1.0;
+
 double CpuSeconds(clockid_t fp_iClock) {
   timespec tmp_ts{};
   clock_gettime(fp_iClock, &tmp_ts);
@@ -141,6 +149,7 @@ void BM_MixOneSecond(benchmark::State& state) {
   // CPU seconds spent per second of audio, in percent of one core.
   state.counters["core_pct"] =
       100.0 * (ThreadCpuSeconds() - tmp_dCpu0) / static_cast<double>(state.iterations());
+  g_dMixCorePct = state.counters["core_pct"];
   state.counters["bass_cpu_pct"] = tmp_Scene.engine->SFX_GetCPU();
   state.counters["voices"] = kVoices + 1;
 }
@@ -169,6 +178,7 @@ void BM_SdlDeviceTwoSeconds(benchmark::State& state) {
     state.SetIterationTime(tmp_dElapsed);
   }
   state.counters["process_cpu_pct"] = tmp_dWall > 0.0 ? 100.0 * tmp_dCpu / tmp_dWall : 0.0;
+  g_dDeviceCpuPct = state.counters["process_cpu_pct"];
   state.counters["bass_cpu_pct"] = tmp_fBass;
   state.counters["all_playing"] =
       tmp_Scene.engine->SFX_MusicGetStatus() == audio::BASS_ACTIVE_PLAYING ? 1 : 0;
@@ -293,6 +303,7 @@ void BM_EngineCallsWhileSdlPlays(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(tmp_dSink);
   tmp_oTimes.Report(state, "");
+  if (state.range(0) == 16667) g_dCallsWorstOnCoreUs = state.counters["worst_on_core_us"];
   tmp_oControl.Report(state, "control_");
   state.counters["all_playing"] =
       tmp_rEngine.SFX_SoundGetStatus(tmp_iStream) == audio::BASS_ACTIVE_PLAYING &&
@@ -310,4 +321,18 @@ BENCHMARK(BM_EngineCallsWhileSdlPlays)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (g_dDeviceCpuPct >= 0.0)
+    std::printf("RESULT\tmixer, 16 voices + module, process CPU (SDL dummy driver)\t%.2f\t%% of a core\t< 2\t%s\n",
+                g_dDeviceCpuPct, g_dDeviceCpuPct < 2.0 ? "yes" : "no");
+  if (g_dMixCorePct >= 0.0)
+    std::printf("RESULT\tmixer, 16 voices + module, mixing alone\t%.2f\t%% of a core\t-\t-\n", g_dMixCorePct);
+  if (g_dCallsWorstOnCoreUs >= 0.0)
+    std::printf("RESULT\tengine sound call while the device mixes, worst on core (60 Hz)\t%.1f\tus\t< 50\t%s\n",
+                g_dCallsWorstOnCoreUs, g_dCallsWorstOnCoreUs < 50.0 ? "yes" : "no");
+  return 0;
+}

@@ -290,12 +290,10 @@ class CSession {
     ++stillFrames;
   }
 
-  // One round of steady play: clicks on a tile out of turn and on nothing,
-  // the cursor over the buttons (their tips), then the help window opened,
-  // clicked where nothing is, and closed again.
-  void Round(const Board& fp_rBoard) {
-    const Point tmp_Last = kBoard.CellCentre(fp_rBoard.Where(kSize * kSize));
-    const Point tmp_Middle = kBoard.CellCentre(fp_rBoard.Where(kSize * kSize / 2));
+  // One round of steady play: clicks on two tiles out of turn and on
+  // nothing, the cursor over the buttons (their tips), then the help window
+  // opened, clicked where nothing is, and closed again.
+  void Round(Point tmp_Last, Point tmp_Middle) {
     Click(tmp_Last, 12);
     Click(tmp_Middle, 8);
     Click(kMainTitle, 12);
@@ -451,7 +449,39 @@ std::string OpenReport() {
 
 // }====
 
-class GameFrameTest : public m2dtest::TempDirTest {
+// Two tiles out of turn on the part of the board that lies on the back
+// buffer left of the main window's buttons (columns and rows 0 to 5): the
+// highest number there and the one nearest the middle of the count.
+struct STargets {
+  Point last;
+  Point middle;
+};
+STargets OutOfTurnTiles(const Board& fp_rBoard) {
+  int tmp_iLast = 0, tmp_iMiddle = 0;
+  const int tmp_iCount = fp_rBoard.Count();
+  for (int n = 2; n <= tmp_iCount; ++n) {
+    const replaykit::Cell c = fp_rBoard.Where(n);
+    if (c.i > 5 || c.j > 5) continue;
+    tmp_iLast = n;
+    if (tmp_iMiddle == 0 || std::abs(n - tmp_iCount / 2) < std::abs(tmp_iMiddle - tmp_iCount / 2)) tmp_iMiddle = n;
+  }
+  return {kBoard.CellCentre(fp_rBoard.Where(tmp_iLast)), kBoard.CellCentre(fp_rBoard.Where(tmp_iMiddle))};
+}
+
+// The board's size in the game's variables file of the copied data.
+void SetBoardSize(const fs::path& fp_Var, int fp_iSize) {
+  std::string tmp_str = m2dtest::ReadFile(fp_Var.string());
+  const std::string tmp_strOld = "<board sizex=\"5\" sizey=\"5\"/>";
+  const size_t tmp_uAt = tmp_str.find(tmp_strOld);
+  ASSERT_NE(tmp_uAt, std::string::npos) << tmp_str;
+  const std::string tmp_strSize = std::to_string(fp_iSize);
+  tmp_str.replace(tmp_uAt, tmp_strOld.size(), "<board sizex=\"" + tmp_strSize + "\" sizey=\"" + tmp_strSize + "\"/>");
+  m2dtest::WriteFile(fp_Var.string(), tmp_str);
+}
+
+// The board's side: the shipped 5 x 5, and 10 x 10 (100 tiles, 192 digits,
+// most of the board off the back buffer) set through the variables file.
+class GameFrameTest : public m2dtest::TempDirTest, public ::testing::WithParamInterface<int> {
  protected:
   void SetUp() override {
     m2dtest::TempDirTest::SetUp();
@@ -462,6 +492,7 @@ class GameFrameTest : public m2dtest::TempDirTest {
     ResetGameInitForTests();
     fs::copy(M2D_GAME_DATA_DIR, fs::path(Dir()) / "DATA", fs::copy_options::recursive);
     fs::remove(fs::path(Dir()) / "DATA" / "vths.dat");
+    if (GetParam() != kSize) SetBoardSize(fs::path(Dir()) / "DATA" / "vantrel.var", GetParam());
     // The first backtrace loads the unwinder; it must not happen while counting.
     void* tmp_apStack[2];
     backtrace(tmp_apStack, 2);
@@ -470,17 +501,18 @@ class GameFrameTest : public m2dtest::TempDirTest {
 
 }  // namespace
 
-TEST_F(GameFrameTest, ASteadyFrameAllocatesNothingLogsNothingAndOpensNoFile) {
+TEST_P(GameFrameTest, ASteadyFrameAllocatesNothingLogsNothingAndOpensNoFile) {
   CSession s;
   BoardDealer tmp_Dealer(kSeed);
-  const Board tmp_Board = tmp_Dealer.Deal(kSize, kSize);
+  const Board tmp_Board = tmp_Dealer.Deal(GetParam(), GetParam());
+  const STargets tmp_Targets = OutOfTurnTiles(tmp_Board);
   s.w.Wait(kSettleFrames);
   s.Click(kStart, 10);
-  for (int r = 0; r < kWarmUpRounds; ++r) s.Round(tmp_Board);
+  for (int r = 0; r < kWarmUpRounds; ++r) s.Round(tmp_Targets.last, tmp_Targets.middle);
   g_Observed = SObserved{};
   g_Observed.countFrom = s.w.Frames();
   s.stillFrames = 0;
-  for (int r = 0; r < kCountedRounds; ++r) s.Round(tmp_Board);
+  for (int r = 0; r < kCountedRounds; ++r) s.Round(tmp_Targets.last, tmp_Targets.middle);
   g_Observed.countTo = s.w.Frames();
   const long tmp_lStill = s.stillFrames;
   s.Hover(kMainTitle, 10);
@@ -519,8 +551,14 @@ TEST_F(GameFrameTest, ASteadyFrameAllocatesNothingLogsNothingAndOpensNoFile) {
                                       << AllocationReport();
   EXPECT_EQ(o.logSizeAfter, o.logSizeBefore) << "written to the log:\n" << o.logWritten;
   EXPECT_EQ(g_lOpens.load(), 0) << "files opened in " << tmp_lCounted << " frames:" << OpenReport();
+  EXPECT_EQ(totalCount, GetParam() * GetParam());
   std::printf("[ counted  ] %ld frames (%ld playing, %ld in the help window, %ld with a tip, %ld cursor moves): "
               "%ld allocations, %ld log bytes, %ld files opened\n",
               tmp_lCounted, o.playingFrames, o.dialogFrames, o.tipFrames, o.cursorMoves, g_lAllocations.load(),
               o.logSizeAfter - o.logSizeBefore, g_lOpens.load());
 }
+
+INSTANTIATE_TEST_SUITE_P(BoardSizes, GameFrameTest, ::testing::Values(5, 10),
+                         [](const ::testing::TestParamInfo<int>& fp_rInfo) {
+                           return std::to_string(fp_rInfo.param) + "x" + std::to_string(fp_rInfo.param);
+                         });

@@ -161,6 +161,8 @@ void CNullDevice::AllocateBuffers() {
   const size_t tmp_uPixels = size_t(TargetWidth()) * TargetHeight();
   back_.assign(tmp_uPixels, 0xFF000000u);
   front_.assign(tmp_uPixels, 0xFF000000u);
+  backFill_ = kNoFill;
+  frontFill_ = kNoFill;
 }
 
 std::vector<SCallEvent> CNullDevice::EventsOf(ECall fp_eCall) const {
@@ -225,6 +227,12 @@ void CNullDevice::BackendClear(const D3DRECT& fp_rRect, D3DCOLOR fp_Color) {
   const D3DCOLOR tmp_Color = detail::FormatHasAlpha(PresentParams().BackBufferFormat) ? fp_Color
                                                                                       : (fp_Color | 0xFF000000u);
   const size_t tmp_uWidth = TargetWidth();
+  if (fp_rRect.x1 <= 0 && fp_rRect.y1 <= 0 && static_cast<size_t>(fp_rRect.x2) >= tmp_uWidth &&
+      static_cast<UINT>(fp_rRect.y2) >= TargetHeight()) {
+    backFill_ = tmp_Color;
+    return;
+  }
+  Settle(back_, backFill_);
   for (LONG y = fp_rRect.y1; y < fp_rRect.y2; ++y) {
     std::uint32_t* tmp_pRow = back_.data() + size_t(y) * tmp_uWidth;
     std::fill(tmp_pRow + fp_rRect.x1, tmp_pRow + fp_rRect.x2, tmp_Color);
@@ -238,14 +246,21 @@ void CNullDevice::BackendDraw(const SDrawCall& fp_rCall) {
 HRESULT CNullDevice::BackendPresent() {
   // Flipping exchanges the buffers; copying keeps the back buffer as it was.
   if (PresentParams().SwapEffect == D3DSWAPEFFECT_COPY || PresentParams().SwapEffect == D3DSWAPEFFECT_COPY_VSYNC) {
-    std::copy(back_.begin(), back_.end(), front_.begin());
+    if (backFill_ != kNoFill) {
+      frontFill_ = backFill_;
+    } else {
+      std::copy(back_.begin(), back_.end(), front_.begin());
+      frontFill_ = kNoFill;
+    }
   } else {
     back_.swap(front_);
+    std::swap(backFill_, frontFill_);
   }
   return D3D_OK;
 }
 
 void CNullDevice::BackendReadFront(BYTE* fp_pBits, UINT fp_uPitch) {
+  Settle(front_, frontFill_);
   const size_t tmp_uWidth = TargetWidth();
   for (UINT y = 0; y < TargetHeight(); ++y) {
     BYTE* tmp_pRow = fp_pBits + size_t(y) * fp_uPitch;

@@ -91,8 +91,14 @@ class CNullDevice final : public detail::CDeviceBase {
   // }====
 
   // {==== Pixels: ARGB, top row first
-  const std::vector<std::uint32_t>& ColorBuffer() const { return back_; }
-  const std::vector<std::uint32_t>& FrontBuffer() const { return front_; }
+  const std::vector<std::uint32_t>& ColorBuffer() const {
+    Settle(back_, backFill_);
+    return back_;
+  }
+  const std::vector<std::uint32_t>& FrontBuffer() const {
+    Settle(front_, frontFill_);
+    return front_;
+  }
   // }====
 
   // Called for every draw that reaches the back end, with the validated call
@@ -117,13 +123,27 @@ class CNullDevice final : public detail::CDeviceBase {
   void OnTrace(const SCallEvent& fp_rEvent) override;
   void AllocateBuffers();
 
+  // A clear of the whole target is kept as its colour and written into the
+  // buffer only when something reads or partly clears it: a frame that
+  // clears and presents costs no pass over 480,000 pixels, and what can be
+  // read is the same as if every clear had been written at once.
+  static constexpr std::uint64_t kNoFill = ~std::uint64_t{0};
+  static void Settle(std::vector<std::uint32_t>& fp_rBuffer, std::uint64_t& fp_rFill) {
+    if (fp_rFill == kNoFill) return;
+    std::fill(fp_rBuffer.begin(), fp_rBuffer.end(), static_cast<std::uint32_t>(fp_rFill));
+    fp_rFill = kNoFill;
+  }
+
   std::vector<SCallEvent> events_;
   std::vector<D3DGAMMARAMP> gammaRamps_;
   size_t capacity_ = 1u << 16;
   std::uint64_t dropped_ = 0;
   SCounters counters_;
-  std::vector<std::uint32_t> back_;
-  std::vector<std::uint32_t> front_;
+  mutable std::vector<std::uint32_t> back_;
+  mutable std::vector<std::uint32_t> front_;
+  // The pending whole-target colour of each buffer, or kNoFill.
+  mutable std::uint64_t backFill_ = kNoFill;
+  mutable std::uint64_t frontFill_ = kNoFill;
   DrawHook drawHook_;
 };
 
