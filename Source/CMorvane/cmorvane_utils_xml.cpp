@@ -4,7 +4,10 @@
 // read outside its text.
 #include "cmorvane_utils_xml.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <utility>
 
 #include "Platform/os/os.h"
@@ -28,8 +31,9 @@ void CXMLNode::Clear() {
     delete tmp_pNode;
   }
   attributes.clear();
-  attributeOrder.clear();
-  cursor = attributes.end();
+  attributeIndex.clear();
+  nameOrder.clear();
+  cursor = SIZE_MAX;
   name.clear();
 }
 
@@ -38,29 +42,66 @@ CXMLNode* CXMLNode::GetChild(int index) const {
   return children[static_cast<size_t>(index)];
 }
 
+int CXMLNode::FindAttribute(std::string_view fp_Name) const {
+  if (attributes.size() < kIndexFrom) {
+    for (size_t i = 0; i < attributes.size(); ++i) {
+      if (attributes[i].name == fp_Name) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  const auto [tmp_itFirst, tmp_itLast] = attributeIndex.equal_range(std::hash<std::string_view>{}(fp_Name));
+  for (auto it = tmp_itFirst; it != tmp_itLast; ++it) {
+    if (attributes[static_cast<size_t>(it->second)].name == fp_Name) return it->second;
+  }
+  return -1;
+}
+
+void CXMLNode::SetAttribute(std::string&& fp_strName, std::string&& fp_strValue) {
+  const int tmp_iAt = FindAttribute(fp_strName);
+  if (tmp_iAt >= 0) {
+    attributes[static_cast<size_t>(tmp_iAt)].value = std::move(fp_strValue);
+    return;
+  }
+  attributes.push_back(SAttribute{std::move(fp_strName), std::move(fp_strValue)});
+  if (attributes.size() == kIndexFrom) {
+    for (size_t i = 0; i < attributes.size(); ++i) {
+      attributeIndex.emplace(std::hash<std::string_view>{}(attributes[i].name), static_cast<int>(i));
+    }
+  } else if (attributes.size() > kIndexFrom) {
+    attributeIndex.emplace(std::hash<std::string_view>{}(attributes.back().name),
+                           static_cast<int>(attributes.size() - 1));
+  }
+  nameOrder.clear();
+  cursor = SIZE_MAX;
+}
+
 const char* CXMLNode::GetAttribute(const char* fp_pszName) const {
   if (fp_pszName == nullptr) return "";
-  auto tmp_it = attributes.find(fp_pszName);
-  if (tmp_it == attributes.end()) return "";
-  return tmp_it->second.c_str();
+  const int tmp_iAt = FindAttribute(fp_pszName);
+  return tmp_iAt < 0 ? "" : attributes[static_cast<size_t>(tmp_iAt)].value.c_str();
 }
 
 void CXMLNode::FirstAttribute() {
-  cursor = attributes.begin();
+  nameOrder.resize(attributes.size());
+  for (size_t i = 0; i < nameOrder.size(); ++i) nameOrder[i] = static_cast<int>(i);
+  std::sort(nameOrder.begin(), nameOrder.end(), [this](int a, int b) {
+    return attributes[static_cast<size_t>(a)].name < attributes[static_cast<size_t>(b)].name;
+  });
+  cursor = 0;
 }
 
 void CXMLNode::NextAttribute() {
-  if (cursor != attributes.end()) ++cursor;
+  if (cursor < nameOrder.size()) ++cursor;
 }
 
 const char* CXMLNode::GetAttributeNameAt(int fp_iIndex) const {
   if (fp_iIndex < 0 || fp_iIndex >= GetAttributeCount()) return nullptr;
-  return attributeOrder[static_cast<size_t>(fp_iIndex)].c_str();
+  return attributes[static_cast<size_t>(fp_iIndex)].name.c_str();
 }
 
 const char* CXMLNode::GetAttributeName() const {
-  if (cursor == attributes.end()) return nullptr;
-  return cursor->first.c_str();
+  if (cursor >= nameOrder.size()) return nullptr;
+  return attributes[static_cast<size_t>(nameOrder[cursor])].name.c_str();
 }
 
 // }====
@@ -74,7 +115,7 @@ void CXMLDocument::LoadFromFile(const char* fp_pszPath, bool fp_bEncrypted) {
   std::FILE* tmp_pFile = std::fopen(tmp_strPath.c_str(), "rb");
   if (tmp_pFile == nullptr) return;
   std::string tmp_strRaw;
-  char tmp_aBuf[4096];
+  char tmp_aBuf[65536];
   size_t tmp_uRead;
   while ((tmp_uRead = std::fread(tmp_aBuf, 1, sizeof tmp_aBuf, tmp_pFile)) > 0) {
     tmp_strRaw.append(tmp_aBuf, tmp_uRead);
@@ -83,28 +124,35 @@ void CXMLDocument::LoadFromFile(const char* fp_pszPath, bool fp_bEncrypted) {
 
   // Read as text: a CR LF pair of the file becomes LF, a lone CR stays. The
   // pair is recognised in the stored bytes, before descrambling, as a text
-  // stream would do it.
+  // stream would do it. Runs without a CR are copied whole.
   text.reserve(tmp_strRaw.size());
-  for (size_t i = 0; i < tmp_strRaw.size(); ++i) {
-    unsigned char tmp_cByte = static_cast<unsigned char>(tmp_strRaw[i]);
-    if (tmp_cByte == 13 && i + 1 < tmp_strRaw.size() && tmp_strRaw[i + 1] == '\n') continue;
-    if (fp_bEncrypted) tmp_cByte ^= kScrambleKey;
-    text.push_back(static_cast<char>(tmp_cByte));
+  const char* tmp_p = tmp_strRaw.data();
+  const char* const tmp_pEnd = tmp_p + tmp_strRaw.size();
+  while (tmp_p < tmp_pEnd) {
+    const void* tmp_pCR = std::memchr(tmp_p, 13, static_cast<size_t>(tmp_pEnd - tmp_p));
+    const char* tmp_pStop = tmp_pCR != nullptr ? static_cast<const char*>(tmp_pCR) : tmp_pEnd;
+    text.append(tmp_p, static_cast<size_t>(tmp_pStop - tmp_p));
+    if (tmp_pStop == tmp_pEnd) break;
+    // A CR: dropped when a LF follows, kept otherwise.
+    if (tmp_pStop + 1 >= tmp_pEnd || tmp_pStop[1] != '\n') text.push_back(static_cast<char>(13));
+    tmp_p = tmp_pStop + 1;
   }
+  if (fp_bEncrypted) Descramble(&text);
 }
 
 void CXMLDocument::LoadFromBuffer(const char* fp_pData, int fp_iSize, bool fp_bEncrypted) {
   text.clear();
   if (fp_pData != nullptr && fp_iSize > 0) {
-    text.reserve(static_cast<size_t>(fp_iSize));
-    for (int i = 0; i < fp_iSize; ++i) {
-      unsigned char tmp_cByte = static_cast<unsigned char>(fp_pData[i]);
-      if (fp_bEncrypted) tmp_cByte ^= kScrambleKey;
-      if (tmp_cByte == 13) continue;
-      text.push_back(static_cast<char>(tmp_cByte));
-    }
+    // Descrambled first, then every carriage return dropped.
+    text.assign(fp_pData, static_cast<size_t>(fp_iSize));
+    if (fp_bEncrypted) Descramble(&text);
+    text.erase(std::remove(text.begin(), text.end(), static_cast<char>(13)), text.end());
   }
   if (text.empty()) throw "XMLERROR: buffer is empty.";
+}
+
+void CXMLDocument::Descramble(std::string* fp_pText) {
+  for (char& c : *fp_pText) c = static_cast<char>(static_cast<unsigned char>(c) ^ kScrambleKey);
 }
 
 // }====
@@ -131,7 +179,10 @@ class CXMLScanner {
 
   // Moves to the next occurrence of fp_c; false (and at the end) if there is none.
   bool SkipTo(char fp_c) {
-    while (!AtEnd() && text[pos] != fp_c) ++pos;
+    if (AtEnd()) return false;
+    const void* tmp_pFound = std::memchr(text.data() + pos, fp_c, text.size() - pos);
+    pos = tmp_pFound != nullptr ? static_cast<size_t>(static_cast<const char*>(tmp_pFound) - text.data())
+                                : text.size();
     return !AtEnd();
   }
 
@@ -156,18 +207,28 @@ class CXMLScanner {
   // next double quote skipped, the value taken literally up to the closing
   // quote. False when the text ends before the closing quote; the unfinished
   // attribute is then not stored.
-  // fp_pOrder, when given, receives each new name in document order.
-  bool ReadAttribute(std::map<std::string, std::string>& fp_rMap,
-                     std::vector<std::string>* fp_pOrder = nullptr) {
-    std::string tmp_strName = ReadName("=");
+  bool ReadAttribute(std::string* fp_pName, std::string* fp_pValue) {
+    *fp_pName = ReadName("=");
     if (!SkipTo('"')) return false;
     ++pos;
     const size_t tmp_uStart = pos;
     if (!SkipTo('"')) return false;
-    const bool tmp_bNew =
-        fp_rMap.insert_or_assign(tmp_strName, text.substr(tmp_uStart, pos - tmp_uStart)).second;
-    if (tmp_bNew && fp_pOrder != nullptr) fp_pOrder->push_back(std::move(tmp_strName));
+    fp_pValue->assign(text, tmp_uStart, pos - tmp_uStart);
     ++pos;
+    return true;
+  }
+
+  bool ReadAttribute(CXMLNode* fp_pNode) {
+    std::string tmp_strName, tmp_strValue;
+    if (!ReadAttribute(&tmp_strName, &tmp_strValue)) return false;
+    fp_pNode->SetAttribute(std::move(tmp_strName), std::move(tmp_strValue));
+    return true;
+  }
+
+  bool ReadAttribute(std::map<std::string, std::string>& fp_rMap) {
+    std::string tmp_strName, tmp_strValue;
+    if (!ReadAttribute(&tmp_strName, &tmp_strValue)) return false;
+    fp_rMap.insert_or_assign(std::move(tmp_strName), std::move(tmp_strValue));
     return true;
   }
 
@@ -251,8 +312,7 @@ void CXMLDocument::Parse() {
         ++tmp_Scan.pos;
         break;
       }
-      if (!tmp_Scan.ReadAttribute(tmp_pCurrent->attributes, &tmp_pCurrent->attributeOrder))
-        return;
+      if (!tmp_Scan.ReadAttribute(tmp_pCurrent)) return;
     }
   }
 }

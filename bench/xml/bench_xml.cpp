@@ -88,8 +88,9 @@ void BM_XmlLoadAndParse(benchmark::State& fp_rState) {
     tmp_iNodes = CountNodes(tmp_Doc.GetRoot());
     fp_rState.ResumeTiming();
   }
-  // The tree's teardown is inside the timed part too (the document dies
-  // inside the loop); the figure is what a whole load costs.
+  // Google Benchmark's own time includes the tree's teardown (the document
+  // dies inside the loop); the RESULT figure is the reading alone, load and
+  // parse, timed around those two calls.
   const double tmp_dBytes = static_cast<double>(tmp_strDoc.size()) * static_cast<double>(fp_rState.iterations());
   fp_rState.SetBytesProcessed(static_cast<std::int64_t>(tmp_dBytes));
   fp_rState.counters["nodes"] = tmp_iNodes;

@@ -3,7 +3,9 @@
 // descrambling and the empty-buffer error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "cmorvane_utils_xml.h"
 #include "test_support.h"
@@ -16,7 +18,10 @@ std::string Dump(const CXMLNode& fp_rNode) {
   if (!fp_rNode.attributes.empty()) {
     tmp_str += '{';
     bool tmp_bFirst = true;
-    for (const auto& [tmp_k, tmp_v] : fp_rNode.attributes) {
+    std::vector<CXMLNode::SAttribute> tmp_vByName = fp_rNode.attributes;
+    std::sort(tmp_vByName.begin(), tmp_vByName.end(),
+              [](const auto& a, const auto& b) { return a.name < b.name; });
+    for (const auto& [tmp_k, tmp_v] : tmp_vByName) {
       if (!tmp_bFirst) tmp_str += ',';
       tmp_bFirst = false;
       tmp_str += tmp_k + "=" + tmp_v;
@@ -141,6 +146,41 @@ TEST(XMLReader, NodeAccessors) {
   EXPECT_EQ(tmp_pChild->GetAttributeName(), nullptr);
   // A node that was never walked has its cursor past the end.
   EXPECT_EQ(tmp_pRoot->GetChild(1)->GetAttributeName(), nullptr);
+}
+
+// Document order, the last value of a repeated name and the name-order walk,
+// below and above the size at which a node indexes its attributes.
+TEST(XMLReader, AttributeOrderAndLookupAtEverySize) {
+  for (const int tmp_iCount : {1, 15, 16, 17, 200}) {
+    SCOPED_TRACE(tmp_iCount);
+    std::string tmp_strText = "<r";
+    std::vector<std::string> tmp_vNames;
+    for (int i = tmp_iCount - 1; i >= 0; --i) {
+      const std::string tmp_strNumber = std::to_string(i);
+      tmp_vNames.push_back(std::string("n").append(tmp_strNumber));
+      tmp_strText.append(" n").append(tmp_strNumber).append("=\"").append(tmp_strNumber).append("\"");
+    }
+    tmp_strText += " n0=\"last\"/>";
+    CXMLDocument tmp_Doc;
+    tmp_Doc.LoadFromBuffer(tmp_strText.data(), static_cast<int>(tmp_strText.size()), false);
+    tmp_Doc.Parse();
+    CXMLNode* tmp_pRoot = tmp_Doc.GetRoot();
+    ASSERT_EQ(tmp_pRoot->GetAttributeCount(), tmp_iCount);
+    for (int i = 0; i < tmp_iCount; ++i) {
+      EXPECT_EQ(tmp_pRoot->GetAttributeNameAt(i), tmp_vNames[static_cast<size_t>(i)]);
+      EXPECT_STREQ(tmp_pRoot->GetAttribute(tmp_vNames[static_cast<size_t>(i)].c_str()),
+                   i == tmp_iCount - 1 ? "last" : std::to_string(tmp_iCount - 1 - i).c_str());
+    }
+    EXPECT_STREQ(tmp_pRoot->GetAttribute("n"), "");
+    std::vector<std::string> tmp_vWalk;
+    tmp_pRoot->FirstAttribute();
+    for (const char* n = tmp_pRoot->GetAttributeName(); n != nullptr; n = tmp_pRoot->GetAttributeName()) {
+      tmp_vWalk.emplace_back(n);
+      tmp_pRoot->NextAttribute();
+    }
+    std::sort(tmp_vNames.begin(), tmp_vNames.end());
+    EXPECT_EQ(tmp_vWalk, tmp_vNames);
+  }
 }
 
 TEST(XMLReader, ParseTwiceRebuildsTheTree) {
