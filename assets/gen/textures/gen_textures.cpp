@@ -1,5 +1,6 @@
 // gen_textures: draws every image of Vantrel at build time (no downloaded art).
 //   gen_textures DATA_FOLDER
+//   gen_textures --icon SIZE FILE   (the icon alone, SIZE x SIZE)
 // Writes RGBA PNGs with straight (not premultiplied) alpha. Everything is drawn
 // procedurally: shapes are signed distance fields (rounded rectangles, a
 // polygon, capsules) whose edges are antialiased analytically inside every
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -274,7 +276,7 @@ void Save(const char* name, const Canvas& c, int nineBorder = 0, float dither = 
     ++g_failures;
     return;
   }
-  const std::string path = g_dir + "/" + name;
+  const std::string path = g_dir.empty() ? std::string(name) : g_dir + "/" + name;
   if (!stbi_write_png(path.c_str(), c.w, c.h, 4, bytes.data(), c.w * 4)) {
     std::fprintf(stderr, "gen_textures: cannot write %s\n", path.c_str());
     ++g_failures;
@@ -484,8 +486,10 @@ Canvas Cursor() {
 }
 
 // The icon: a dark rounded square holding a 2 x 2 grid of tiles in the band
-// colours, with a white "1" on the first.
-Canvas Icon() {
+// colours, with a white "1" on the first. It is drawn in a 64-unit square;
+// other sizes (the desktop's icons) sample the same shapes scaled, so every
+// size is drawn sharp rather than resampled from the 64-px image.
+Canvas Icon(int size = 64) {
   struct Cell {
     float x, y;
     V3 band;
@@ -500,7 +504,9 @@ Canvas Icon() {
     d = std::min(d, SdSegment(x, y, 14.8f, 25.0f, 23.2f, 25.0f) - 1.5f);
     return d;
   };
-  return Render(64, 64, 4, [&](float x, float y, float fw) {
+  const float k = 64.0f / static_cast<float>(size);
+  return Render(size, size, 4, [&](float px, float py, float pfw) {
+    const float x = px * k, y = py * k, fw = pfw * k;
     const float dBack = SdRoundRect(x, y, 1, 1, 63, 63, 12.0f);
     const float back = Cov(dBack, fw), backIn = Cov(dBack + 1.0f, fw);
     C4 c = Sum(Paint({0.08f, 0.10f, 0.16f}, backIn), Paint({0.40f, 0.49f, 0.65f}, back - backIn));
@@ -518,8 +524,18 @@ Canvas Icon() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // "--icon SIZE FILE": only the icon, SIZE x SIZE pixels (the desktop's icons).
+  if (argc == 4 && std::string(argv[1]) == "--icon") {
+    const int size = std::atoi(argv[2]);
+    if (size < 16 || size > 1024) {
+      std::fprintf(stderr, "gen_textures: icon size %s is not between 16 and 1024\n", argv[2]);
+      return 2;
+    }
+    Save(argv[3], Icon(size));
+    return g_failures == 0 ? 0 : 1;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: gen_textures DATA_FOLDER\n");
+    std::fprintf(stderr, "usage: gen_textures DATA_FOLDER | gen_textures --icon SIZE FILE\n");
     return 2;
   }
   g_dir = argv[1];
