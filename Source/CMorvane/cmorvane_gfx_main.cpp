@@ -378,7 +378,10 @@ void CMorvane::GFX_Init(std::uint32_t fp_uModeIndex, std::uint8_t fp_bWindowed) 
   std::int32_t tmp_iHeight = 0;
   GFX_GetScreenSize(&tmp_iWidth, &tmp_iHeight);
   CreateGameWindow(&hWnd, tmp_iWidth, tmp_iHeight, tmp_bWindowed);
-  PumpMessages();
+  // A quit asked for while the window was made (a termination signal, a
+  // replay that ends there) is posted again for the frame loop: this pump
+  // does not act on it, and it would otherwise be lost.
+  if (PumpMessages() == -1) os::PostQuitMessage(0);
   LogAddEntry("Done.", LOG_KIND_SUCCESS);
 
   const DisplayModeInfo* tmp_pMode = GFX_CurrentMode();

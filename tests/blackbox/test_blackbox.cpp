@@ -111,6 +111,32 @@ TEST_F(BlackBoxTest, HeadlessGameCataloguesItsDataAndShutsDownInOrderOnSigterm) 
   EXPECT_FALSE(m2dtest::FileExists(Dir() + "/ehslog.txt"));
 }
 
+// A replay that ends before the frame loop (no frame after its start, or a
+// file that cannot be read as a replay) still ends the run: the quit it
+// asks for during the start-up is not lost.
+TEST_F(BlackBoxTest, AReplayEndingDuringTheStartUpEndsTheGame) {
+  const std::pair<const char*, const char*> kReplays[] = {
+      {"no frame", "m2dreplay 1\ninit 1000 20240611\n"},
+      {"empty file", ""},
+      {"not a replay", "frame\n"},
+  };
+  int tmp_iRun = 0;
+  for (const auto& [label, text] : kReplays) {
+    SCOPED_TRACE(label);
+    const std::string tmp_strDir = Dir() + "/run" + std::to_string(++tmp_iRun);
+    CopyShippedData(tmp_strDir);
+    WriteFile(tmp_strDir + "/run.m2dreplay", text);
+    std::map<std::string, std::string> tmp_Env = HeadlessEnv();
+    tmp_Env["M2D_REPLAY"] = tmp_strDir + "/run.m2dreplay";
+    ProcResult r = RunProcess({BuildPath("vantrel")}, tmp_strDir, tmp_Env, 30000);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<std::string> lines = ReadLines(tmp_strDir + "/gamelog.txt");
+    EXPECT_TRUE(EndsWith(lines, kLogFooter));
+    EXPECT_FALSE(ContainsLine(lines, " !!!: Fatal error!"));
+  }
+}
+
 TEST_F(BlackBoxTest, SecondInstanceExitsAtOnceWithoutALog) {
   CopyShippedData(Dir() + "/first");
   CopyShippedData(Dir() + "/second");
