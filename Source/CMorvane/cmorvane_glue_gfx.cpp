@@ -2,7 +2,7 @@
 // techniques and bitmap fonts.
 static constexpr int kM2DFileID = 147;
 
-#include "cmorvane_scr_glue.h"
+#include "cmorvane_scr_api.h"
 
 // {==== Scene ================================================================
 
@@ -25,7 +25,7 @@ int glue_M2D_GFX_SceneEnd(lua_State* fp_pL) {
 int glue_M2D_GFX_SceneClearScreen(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2D_GFX_SceneClearScreen", "nnn");
+    SCR_GlueCheckArgs(fp_pL, SCR_EngineAPI("M2D_GFX_SceneClearScreen"));
     SCR_GlueEngine()->GFX_SceneClearScreen(SCR_GlueToFloat(fp_pL, 1), SCR_GlueToFloat(fp_pL, 2),
                                            SCR_GlueToFloat(fp_pL, 3));
     return 0;
@@ -51,7 +51,7 @@ int glue_M2D_GFX_ScenePresent(lua_State* fp_pL) {
 int glue_M2D_GFX_SceneSetViewport(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2D_GFX_SceneSetViewport", "nnnn");
+    SCR_GlueCheckArgs(fp_pL, SCR_EngineAPI("M2D_GFX_SceneSetViewport"));
     SCR_GlueEngine()->GFX_SceneSetViewport(SCR_GlueToInt(fp_pL, 1), SCR_GlueToInt(fp_pL, 2),
                                            SCR_GlueToInt(fp_pL, 3), SCR_GlueToInt(fp_pL, 4));
     return 0;
@@ -69,7 +69,7 @@ int glue_M2D_GFX_SceneMakeScreenshot(lua_State* fp_pL) {
 int glue_M2D_GFX_SceneSetGamma(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2D_GFX_SceneSetGamma", "nn");
+    SCR_GlueCheckArgs(fp_pL, SCR_EngineAPI("M2D_GFX_SceneSetGamma"));
     SCR_GlueEngine()->GFX_SceneSetGamma(SCR_GlueToFloat(fp_pL, 1), SCR_GlueToFloat(fp_pL, 2));
     return 0;
   });
@@ -82,7 +82,7 @@ int glue_M2D_GFX_SceneSetGamma(lua_State* fp_pL) {
 int glue_M2D_GFX_VQuadSetPos(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2D_GFX_VQuadSetPos", "nnnnN");
+    SCR_GlueCheckArgs(fp_pL, SCR_EngineAPI("M2D_GFX_VQuadSetPos"));
     const float tmp_fZ = SCR_GlueHasOptArg(fp_pL, 5) ? SCR_GlueToFloat(fp_pL, 5) : 0.5f;
     SCR_GlueEngine()->GFX_VQuadSetPos(SCR_GlueToFloat(fp_pL, 1), SCR_GlueToFloat(fp_pL, 2),
                                       SCR_GlueToFloat(fp_pL, 3), SCR_GlueToFloat(fp_pL, 4), tmp_fZ);
@@ -93,7 +93,7 @@ int glue_M2D_GFX_VQuadSetPos(lua_State* fp_pL) {
 int glue_M2D_GFX_VQuadSetPosByVertex(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2D_GFX_VQuadSetPosByVertex", "nnnN");
+    SCR_GlueCheckArgs(fp_pL, SCR_EngineAPI("M2D_GFX_VQuadSetPosByVertex"));
     const float tmp_fZ = SCR_GlueHasOptArg(fp_pL, 4) ? SCR_GlueToFloat(fp_pL, 4) : 0.5f;
     SCR_GlueEngine()->GFX_VQuadSetPosByVertex(SCR_GlueToInt(fp_pL, 1), SCR_GlueToFloat(fp_pL, 2),
                                               SCR_GlueToFloat(fp_pL, 3), tmp_fZ);
@@ -104,7 +104,7 @@ int glue_M2D_GFX_VQuadSetPosByVertex(lua_State* fp_pL) {
 int glue_M2D_GFX_VQuadRotate(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2D_GFX_VQuadRotate", "nnn");
+    SCR_GlueCheckArgs(fp_pL, SCR_EngineAPI("M2D_GFX_VQuadRotate"));
     SCR_GlueEngine()->GFX_VQuadRotate(SCR_GlueToFloat(fp_pL, 1), SCR_GlueToFloat(fp_pL, 2),
                                       SCR_GlueToFloat(fp_pL, 3));
     return 0;
@@ -114,7 +114,7 @@ int glue_M2D_GFX_VQuadRotate(lua_State* fp_pL) {
 int glue_M2D_GFX_VQuadScale(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2D_GFX_VQuadScale", "nnn");
+    SCR_GlueCheckArgs(fp_pL, SCR_EngineAPI("M2D_GFX_VQuadScale"));
     SCR_GlueEngine()->GFX_VQuadScale(SCR_GlueToFloat(fp_pL, 1), SCR_GlueToFloat(fp_pL, 2),
                                      SCR_GlueToFloat(fp_pL, 3));
     return 0;
@@ -124,7 +124,7 @@ int glue_M2D_GFX_VQuadScale(lua_State* fp_pL) {
 int glue_M2D_GFX_VQuadMove(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2D_GFX_VQuadMove", "nnN");
+    SCR_GlueCheckArgs(fp_pL, SCR_EngineAPI("M2D_GFX_VQuadMove"));
     const float tmp_fDZ = SCR_GlueHasOptArg(fp_pL, 3) ? SCR_GlueToFloat(fp_pL, 3) : 0.0f;
     SCR_GlueEngine()->GFX_VQuadMove(SCR_GlueToFloat(fp_pL, 1), SCR_GlueToFloat(fp_pL, 2), tmp_fDZ);
     return 0;
@@ -134,7 +134,7 @@ int glue_M2D_GFX_VQuadMove(lua_State* fp_pL) {
 int glue_M2D_GFX_VQuadSetTexCoords(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2D_GFX_VQuadSetTexCoords", "nnnnn");
+    SCR_GlueCheckArgs(fp_pL, SCR_EngineAPI("M2D_GFX_VQuadSetTexCoords"));
     SCR_GlueEngine()->GFX_VQuadSetTexCoords(SCR_GlueToInt(fp_pL, 1), SCR_GlueToFloat(fp_pL, 2),
                                             SCR_GlueToFloat(fp_pL, 3), SCR_GlueToFloat(fp_pL, 4),
                                             SCR_GlueToFloat(fp_pL, 5));
@@ -145,7 +145,7 @@ int glue_M2D_GFX_VQuadSetTexCoords(lua_State* fp_pL) {
 int glue_M2D_GFX_VQuadSetColor(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2D_GFX_VQuadSetColor", "nnnN");
+    SCR_GlueCheckArgs(fp_pL, SCR_EngineAPI("M2D_GFX_VQuadSetColor"));
     const float tmp_fAlpha = SCR_GlueHasOptArg(fp_pL, 4) ? SCR_GlueToFloat(fp_pL, 4) : 1.0f;
     SCR_GlueEngine()->GFX_VQuadSetColor(SCR_GlueToFloat(fp_pL, 1), SCR_GlueToFloat(fp_pL, 2),
                                         SCR_GlueToFloat(fp_pL, 3), tmp_fAlpha);
@@ -156,7 +156,7 @@ int glue_M2D_GFX_VQuadSetColor(lua_State* fp_pL) {
 int glue_M2D_GFX_VQuadSetColorByVertex(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2D_GFX_VQuadSetColorByVertex", "nnnnN");
+    SCR_GlueCheckArgs(fp_pL, SCR_EngineAPI("M2D_GFX_VQuadSetColorByVertex"));
     const float tmp_fAlpha = SCR_GlueHasOptArg(fp_pL, 5) ? SCR_GlueToFloat(fp_pL, 5) : 0.0f;
     SCR_GlueEngine()->GFX_VQuadSetColorByVertex(SCR_GlueToInt(fp_pL, 1), SCR_GlueToFloat(fp_pL, 2),
                                                 SCR_GlueToFloat(fp_pL, 3),
@@ -172,7 +172,7 @@ int glue_M2D_GFX_VQuadSetColorByVertex(lua_State* fp_pL) {
 int glue_M2D_GFX_TexUnloadByID(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2D_GFX_TexUnloadByID", "i");
+    SCR_GlueCheckArgs(fp_pL, SCR_EngineAPI("M2D_GFX_TexUnloadByID"));
     CMorvane* tmp_pEngine = SCR_GlueEngine();
     if (SCR_GlueIsString(fp_pL, 1))
       tmp_pEngine->GFX_TexUnloadByID(SCR_GlueToString(fp_pL, 1));
@@ -185,7 +185,7 @@ int glue_M2D_GFX_TexUnloadByID(lua_State* fp_pL) {
 int glue_M2D_GFX_TexSet(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2D_GFX_TexSet", "iN");
+    SCR_GlueCheckArgs(fp_pL, SCR_EngineAPI("M2D_GFX_TexSet"));
     const int tmp_iStage = SCR_GlueHasOptArg(fp_pL, 2) ? SCR_GlueToInt(fp_pL, 2) : 0;
     CMorvane* tmp_pEngine = SCR_GlueEngine();
     if (SCR_GlueIsString(fp_pL, 1))
@@ -199,7 +199,7 @@ int glue_M2D_GFX_TexSet(lua_State* fp_pL) {
 int glue_M2D_GFX_TexSetNoTexture(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2D_GFX_TexSetNoTexture", "N");
+    SCR_GlueCheckArgs(fp_pL, SCR_EngineAPI("M2D_GFX_TexSetNoTexture"));
     const int tmp_iStage = SCR_GlueHasOptArg(fp_pL, 1) ? SCR_GlueToInt(fp_pL, 1) : 0;
     SCR_GlueEngine()->GFX_TexSetNoTexture(tmp_iStage);
     return 0;
@@ -209,7 +209,7 @@ int glue_M2D_GFX_TexSetNoTexture(lua_State* fp_pL) {
 int glue_M2D_GFX_TechApply(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2D_GFX_TechApply", "i");
+    SCR_GlueCheckArgs(fp_pL, SCR_EngineAPI("M2D_GFX_TechApply"));
     CMorvane* tmp_pEngine = SCR_GlueEngine();
     if (SCR_GlueIsString(fp_pL, 1))
       tmp_pEngine->GFX_TechApply(SCR_GlueToString(fp_pL, 1));
@@ -222,7 +222,7 @@ int glue_M2D_GFX_TechApply(lua_State* fp_pL) {
 int glue_M2D_GFX_FontSet(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2D_GFX_FontSet", "i");
+    SCR_GlueCheckArgs(fp_pL, SCR_EngineAPI("M2D_GFX_FontSet"));
     CMorvane* tmp_pEngine = SCR_GlueEngine();
     if (SCR_GlueIsString(fp_pL, 1))
       tmp_pEngine->GFX_FontSet(SCR_GlueToString(fp_pL, 1));
@@ -235,7 +235,7 @@ int glue_M2D_GFX_FontSet(lua_State* fp_pL) {
 int glue_M2D_GFX_FontDrawText(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2D_GFX_FontDrawText", "snnnnn");
+    SCR_GlueCheckArgs(fp_pL, SCR_EngineAPI("M2D_GFX_FontDrawText"));
     SCR_GlueEngine()->GFX_FontDrawText(SCR_GlueToString(fp_pL, 1), SCR_GlueToFloat(fp_pL, 2),
                                        SCR_GlueToFloat(fp_pL, 3), SCR_GlueToInt(fp_pL, 4),
                                        SCR_GlueToInt(fp_pL, 5), SCR_GlueToFloat(fp_pL, 6));

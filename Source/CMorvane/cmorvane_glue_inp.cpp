@@ -4,7 +4,7 @@ static constexpr int kM2DFileID = 148;
 
 #include <cstdint>
 
-#include "cmorvane_scr_glue.h"
+#include "cmorvane_scr_api.h"
 
 // {==== Keyboard =============================================================
 
@@ -19,7 +19,7 @@ int glue_M2D_INP_KeyboardGetAnyPressedKey(lua_State* fp_pL) {
 int glue_M2D_INP_KeyboardIsKeyPressed(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2D_INP_KeyboardIsKeyPressed", "n");
+    SCR_GlueCheckArgs(fp_pL, SCR_EngineAPI("M2D_INP_KeyboardIsKeyPressed"));
     lua_pushboolean(fp_pL, SCR_GlueEngine()->INP_KeyboardIsKeyPressed(SCR_GlueToInt(fp_pL, 1)));
     return 1;
   });
@@ -28,7 +28,7 @@ int glue_M2D_INP_KeyboardIsKeyPressed(lua_State* fp_pL) {
 int glue_M2D_INP_KeyboardIsKeyClicked(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2D_INP_KeyboardIsKeyClicked", "n");
+    SCR_GlueCheckArgs(fp_pL, SCR_EngineAPI("M2D_INP_KeyboardIsKeyClicked"));
     lua_pushboolean(fp_pL, SCR_GlueEngine()->INP_KeyboardIsKeyClicked(SCR_GlueToInt(fp_pL, 1)));
     return 1;
   });
@@ -37,7 +37,7 @@ int glue_M2D_INP_KeyboardIsKeyClicked(lua_State* fp_pL) {
 int glue_M2D_INP_KeyboardSetTextBufferStatus(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2D_INP_KeyboardSetTextBufferStatus", "b");
+    SCR_GlueCheckArgs(fp_pL, SCR_EngineAPI("M2D_INP_KeyboardSetTextBufferStatus"));
     SCR_GlueEngine()->INP_KeyboardSetTextBufferStatus(SCR_GlueToBool(fp_pL, 1));
     return 0;
   });
@@ -46,7 +46,7 @@ int glue_M2D_INP_KeyboardSetTextBufferStatus(lua_State* fp_pL) {
 int glue_M2D_INP_KeyboardSetTextInBuffer(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2D_INP_KeyboardSetTextInBuffer", "s");
+    SCR_GlueCheckArgs(fp_pL, SCR_EngineAPI("M2D_INP_KeyboardSetTextInBuffer"));
     SCR_GlueEngine()->INP_KeyboardSetTextInBuffer(SCR_GlueToString(fp_pL, 1));
     return 0;
   });
@@ -64,7 +64,7 @@ int glue_M2D_INP_KeyboardGetTextInBuffer(lua_State* fp_pL) {
 int glue_M2D_INP_KeyboardSetTextBufferSize(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2D_INP_KeyboardSetTextBufferSize", "n");
+    SCR_GlueCheckArgs(fp_pL, SCR_EngineAPI("M2D_INP_KeyboardSetTextBufferSize"));
     // The size is unsigned: the integer is taken bit for bit, so -1 is the
     // largest size there is, a buffer without limit.
     SCR_GlueEngine()->INP_KeyboardSetTextBufferSize(
@@ -88,7 +88,7 @@ int glue_M2D_INP_MouseGetAnyPressedKey(lua_State* fp_pL) {
 int glue_M2D_INP_MouseIsKeyPressed(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2D_INP_MouseIsKeyPressed", "n");
+    SCR_GlueCheckArgs(fp_pL, SCR_EngineAPI("M2D_INP_MouseIsKeyPressed"));
     lua_pushboolean(fp_pL, SCR_GlueEngine()->INP_MouseIsKeyPressed(SCR_GlueToInt(fp_pL, 1)));
     return 1;
   });
@@ -97,7 +97,7 @@ int glue_M2D_INP_MouseIsKeyPressed(lua_State* fp_pL) {
 int glue_M2D_INP_MouseIsKeyClicked(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2D_INP_MouseIsKeyClicked", "n");
+    SCR_GlueCheckArgs(fp_pL, SCR_EngineAPI("M2D_INP_MouseIsKeyClicked"));
     lua_pushboolean(fp_pL, SCR_GlueEngine()->INP_MouseIsKeyClicked(SCR_GlueToInt(fp_pL, 1)));
     return 1;
   });

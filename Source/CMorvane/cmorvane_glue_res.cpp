@@ -2,12 +2,12 @@
 // every resource of a tag.
 static constexpr int kM2DFileID = 150;
 
-#include "cmorvane_scr_glue.h"
+#include "cmorvane_scr_api.h"
 
 int glue_M2D_RES_LoadResource(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2D_RES_LoadResource", "s");
+    SCR_GlueCheckArgs(fp_pL, SCR_EngineAPI("M2D_RES_LoadResource"));
     SCR_GlueEngine()->LoadResource(SCR_GlueToString(fp_pL, 1));
     return 0;
   });
@@ -16,7 +16,7 @@ int glue_M2D_RES_LoadResource(lua_State* fp_pL) {
 int glue_M2D_RES_LoadResources(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2D_RES_LoadResources", "n");
+    SCR_GlueCheckArgs(fp_pL, SCR_EngineAPI("M2D_RES_LoadResources"));
     SCR_GlueEngine()->LoadResources(SCR_GlueToInt(fp_pL, 1));
     return 0;
   });

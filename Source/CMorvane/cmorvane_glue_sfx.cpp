@@ -2,7 +2,7 @@
 // ID, the music volume and playlists.
 static constexpr int kM2DFileID = 149;
 
-#include "cmorvane_scr_glue.h"
+#include "cmorvane_scr_api.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ int SoundID(CMorvane* fp_pEngine, lua_State* fp_pL, int fp_iPos) {
 int glue_M2D_SFX_SetGlobalVolumes(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2D_SFX_SetGlobalVolumes", "nn");
+    SCR_GlueCheckArgs(fp_pL, SCR_EngineAPI("M2D_SFX_SetGlobalVolumes"));
     SCR_GlueEngine()->SFX_SetGlobalVolumes(SCR_GlueToInt(fp_pL, 1), SCR_GlueToInt(fp_pL, 2));
     return 0;
   });
@@ -30,7 +30,7 @@ int glue_M2D_SFX_SetGlobalVolumes(lua_State* fp_pL) {
 int glue_M2D_SFX_SoundUnload(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2D_SFX_SoundUnload", "i");
+    SCR_GlueCheckArgs(fp_pL, SCR_EngineAPI("M2D_SFX_SoundUnload"));
     CMorvane* tmp_pEngine = SCR_GlueEngine();
     if (SCR_GlueIsString(fp_pL, 1))
       tmp_pEngine->SFX_SoundUnload(SCR_GlueToString(fp_pL, 1));
@@ -43,7 +43,7 @@ int glue_M2D_SFX_SoundUnload(lua_State* fp_pL) {
 int glue_M2D_SFX_SoundPlay(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2D_SFX_SoundPlay", "ibnnn");
+    SCR_GlueCheckArgs(fp_pL, SCR_EngineAPI("M2D_SFX_SoundPlay"));
     CMorvane* tmp_pEngine = SCR_GlueEngine();
     const int tmp_iID = SoundID(tmp_pEngine, fp_pL, 1);
     tmp_pEngine->SFX_SoundPlay(tmp_iID, SCR_GlueToBool(fp_pL, 2) ? 1 : 0, SCR_GlueToInt(fp_pL, 3),
@@ -55,7 +55,7 @@ int glue_M2D_SFX_SoundPlay(lua_State* fp_pL) {
 int glue_M2D_SFX_SoundStop(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2D_SFX_SoundStop", "i");
+    SCR_GlueCheckArgs(fp_pL, SCR_EngineAPI("M2D_SFX_SoundStop"));
     CMorvane* tmp_pEngine = SCR_GlueEngine();
     tmp_pEngine->SFX_SoundStop(SoundID(tmp_pEngine, fp_pL, 1));
     return 0;
@@ -65,7 +65,7 @@ int glue_M2D_SFX_SoundStop(lua_State* fp_pL) {
 int glue_M2D_SFX_SoundPause(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2D_SFX_SoundPause", "i");
+    SCR_GlueCheckArgs(fp_pL, SCR_EngineAPI("M2D_SFX_SoundPause"));
     CMorvane* tmp_pEngine = SCR_GlueEngine();
     tmp_pEngine->SFX_SoundPause(SoundID(tmp_pEngine, fp_pL, 1));
     return 0;
@@ -75,7 +75,7 @@ int glue_M2D_SFX_SoundPause(lua_State* fp_pL) {
 int glue_M2D_SFX_SoundResume(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2D_SFX_SoundResume", "i");
+    SCR_GlueCheckArgs(fp_pL, SCR_EngineAPI("M2D_SFX_SoundResume"));
     CMorvane* tmp_pEngine = SCR_GlueEngine();
     tmp_pEngine->SFX_SoundResume(SoundID(tmp_pEngine, fp_pL, 1));
     return 0;
@@ -85,7 +85,7 @@ int glue_M2D_SFX_SoundResume(lua_State* fp_pL) {
 int glue_M2D_SFX_SoundSetAttributes(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2D_SFX_SoundSetAttributes", "innn");
+    SCR_GlueCheckArgs(fp_pL, SCR_EngineAPI("M2D_SFX_SoundSetAttributes"));
     CMorvane* tmp_pEngine = SCR_GlueEngine();
     const int tmp_iID = SoundID(tmp_pEngine, fp_pL, 1);
     tmp_pEngine->SFX_SoundSetAttributes(tmp_iID, SCR_GlueToInt(fp_pL, 2), SCR_GlueToInt(fp_pL, 3),
@@ -97,7 +97,7 @@ int glue_M2D_SFX_SoundSetAttributes(lua_State* fp_pL) {
 int glue_M2D_SFX_SoundSlideAttributes(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2D_SFX_SoundSlideAttributes", "innnn");
+    SCR_GlueCheckArgs(fp_pL, SCR_EngineAPI("M2D_SFX_SoundSlideAttributes"));
     CMorvane* tmp_pEngine = SCR_GlueEngine();
     const int tmp_iID = SoundID(tmp_pEngine, fp_pL, 1);
     tmp_pEngine->SFX_SoundSlideAttributes(tmp_iID, SCR_GlueToInt(fp_pL, 2), SCR_GlueToInt(fp_pL, 3),
@@ -109,7 +109,7 @@ int glue_M2D_SFX_SoundSlideAttributes(lua_State* fp_pL) {
 int glue_M2D_SFX_SoundGetStatus(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2D_SFX_SoundGetStatus", "i");
+    SCR_GlueCheckArgs(fp_pL, SCR_EngineAPI("M2D_SFX_SoundGetStatus"));
     CMorvane* tmp_pEngine = SCR_GlueEngine();
     const std::uint32_t tmp_uStatus =
         tmp_pEngine->SFX_SoundGetStatus(SoundID(tmp_pEngine, fp_pL, 1));
@@ -121,7 +121,7 @@ int glue_M2D_SFX_SoundGetStatus(lua_State* fp_pL) {
 int glue_M2D_SFX_MusicSetVolume(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2D_SFX_MusicSetVolume", "nn");
+    SCR_GlueCheckArgs(fp_pL, SCR_EngineAPI("M2D_SFX_MusicSetVolume"));
     SCR_GlueEngine()->SFX_MusicSetVolume(SCR_GlueToInt(fp_pL, 1), SCR_GlueToInt(fp_pL, 2));
     return 0;
   });
@@ -130,7 +130,7 @@ int glue_M2D_SFX_MusicSetVolume(lua_State* fp_pL) {
 int glue_M2D_SFX_PlaylistSet(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2D_SFX_PlaylistSet", "i");
+    SCR_GlueCheckArgs(fp_pL, SCR_EngineAPI("M2D_SFX_PlaylistSet"));
     CMorvane* tmp_pEngine = SCR_GlueEngine();
     if (SCR_GlueIsString(fp_pL, 1))
       tmp_pEngine->SFX_PlaylistSet(SCR_GlueToString(fp_pL, 1));

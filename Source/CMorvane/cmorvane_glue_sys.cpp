@@ -2,7 +2,7 @@
 // mode, and the per-frame update of every subsystem.
 static constexpr int kM2DFileID = 138;
 
-#include "cmorvane_scr_glue.h"
+#include "cmorvane_scr_api.h"
 
 int glue_M2D_SYS_TimerGetDelta(lua_State* fp_pL) {
   M2D_CHECKPOINT;
@@ -23,7 +23,7 @@ int glue_M2D_SYS_TimerGetFPS(lua_State* fp_pL) {
 int glue_M2D_SYS_SetXMLEncryptMode(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2D_SYS_SetXMLEncryptMode", "b");
+    SCR_GlueCheckArgs(fp_pL, SCR_EngineAPI("M2D_SYS_SetXMLEncryptMode"));
     SCR_GlueEngine()->bXMLEncryptMode = SCR_GlueToBool(fp_pL, 1) ? 1 : 0;
     return 0;
   });

@@ -2,13 +2,13 @@
 // necessary.
 static constexpr int kM2DFileID = 151;
 
-#include "cmorvane_scr_glue.h"
+#include "cmorvane_scr_api.h"
 #include "cmorvane_utils_demand.h"
 
 int glue_M2DUTIL_DemandTexture(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2DUTIL_DemandTexture", "s");
+    SCR_GlueCheckArgs(fp_pL, SCR_EngineAPI("M2DUTIL_DemandTexture"));
     lua_pushnumber(fp_pL, M2DUTIL_DemandTexture(SCR_GlueToString(fp_pL, 1)));
     return 1;
   });
@@ -17,7 +17,7 @@ int glue_M2DUTIL_DemandTexture(lua_State* fp_pL) {
 int glue_M2DUTIL_DemandTechnique(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2DUTIL_DemandTechnique", "ss");
+    SCR_GlueCheckArgs(fp_pL, SCR_EngineAPI("M2DUTIL_DemandTechnique"));
     lua_pushnumber(fp_pL,
                    M2DUTIL_DemandTechnique(SCR_GlueToString(fp_pL, 1), SCR_GlueToString(fp_pL, 2)));
     return 1;
@@ -27,7 +27,7 @@ int glue_M2DUTIL_DemandTechnique(lua_State* fp_pL) {
 int glue_M2DUTIL_DemandFont(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2DUTIL_DemandFont", "s");
+    SCR_GlueCheckArgs(fp_pL, SCR_EngineAPI("M2DUTIL_DemandFont"));
     lua_pushnumber(fp_pL, M2DUTIL_DemandFont(SCR_GlueToString(fp_pL, 1)));
     return 1;
   });
@@ -36,7 +36,7 @@ int glue_M2DUTIL_DemandFont(lua_State* fp_pL) {
 int glue_M2DUTIL_DemandSound(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2DUTIL_DemandSound", "s");
+    SCR_GlueCheckArgs(fp_pL, SCR_EngineAPI("M2DUTIL_DemandSound"));
     lua_pushnumber(fp_pL, M2DUTIL_DemandSound(SCR_GlueToString(fp_pL, 1)));
     return 1;
   });
@@ -45,7 +45,7 @@ int glue_M2DUTIL_DemandSound(lua_State* fp_pL) {
 int glue_M2DUTIL_DemandMusic(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2DUTIL_DemandMusic", "s");
+    SCR_GlueCheckArgs(fp_pL, SCR_EngineAPI("M2DUTIL_DemandMusic"));
     lua_pushnumber(fp_pL, M2DUTIL_DemandMusic(SCR_GlueToString(fp_pL, 1)));
     return 1;
   });
@@ -54,7 +54,7 @@ int glue_M2DUTIL_DemandMusic(lua_State* fp_pL) {
 int glue_M2DUTIL_DemandPlaylist(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2DUTIL_DemandPlaylist", "s");
+    SCR_GlueCheckArgs(fp_pL, SCR_EngineAPI("M2DUTIL_DemandPlaylist"));
     lua_pushnumber(fp_pL, M2DUTIL_DemandPlaylist(SCR_GlueToString(fp_pL, 1)));
     return 1;
   });

@@ -10,15 +10,16 @@
 #include "cmorvane.h"
 
 // {==== Argument checks and conversions ======================================
-// A signature has one letter per argument position: 'n' number, 's' string,
-// 'b' boolean, 'i' ID (string or number). An upper-case letter marks an
-// optional argument: it is checked, and read, only when the number of
-// arguments equals its position exactly.
+// A glue function's arguments are checked against the format of its own
+// entry in the script API table (M2DScriptAPIEntry): one letter per argument
+// position, 'n' number, 's' string, 'b' boolean, 'i' ID (string or number).
+// An upper-case letter marks an optional argument: it is checked, and read,
+// only when the number of arguments equals its position exactly.
 
 // Throws the glue error (type Game) naming the lowest position whose Lua type
 // does not match: "Error in glue function: glue_<name>.Invalid argument
 // type. Index = <n>". Extra arguments are ignored.
-void SCR_GlueCheckArgs(lua_State* fp_pL, const char* fp_pszName, const char* fp_pszSignature);
+void SCR_GlueCheckArgs(lua_State* fp_pL, const M2DScriptAPIEntry& fp_rEntry);
 // True when the optional argument at fp_iPos is to be used.
 inline bool SCR_GlueHasOptArg(lua_State* fp_pL, int fp_iPos) {
   return lua_gettop(fp_pL) == fp_iPos;

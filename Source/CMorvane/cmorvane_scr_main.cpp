@@ -15,6 +15,7 @@ static constexpr int kM2DFileID = 137;
 #include <typeinfo>
 
 #include "cmorvane.h"
+#include "cmorvane_scr_api.h"
 #include "cmorvane_scr_glue.h"
 
 namespace {
@@ -92,76 +93,6 @@ const SLuaLibrary kLuaLibraries[] = {
     {LUA_OSLIBNAME, &luaopen_os},
 };
 
-// The engine's script API, in registration order.
-struct SScriptAPIEntry {
-  const char* name;
-  M2DScriptFunction function;
-};
-const SScriptAPIEntry kEngineScriptAPI[] = {
-    {"M2D_SYS_TimerGetDelta", &glue_M2D_SYS_TimerGetDelta},
-    {"M2D_SYS_TimerGetFPS", &glue_M2D_SYS_TimerGetFPS},
-    {"M2D_SYS_SetXMLEncryptMode", &glue_M2D_SYS_SetXMLEncryptMode},
-    {"M2D_SYS_UpdateAllSystems", &glue_M2D_SYS_UpdateAllSystems},
-    {"M2D_LOG_AddEntry", &glue_M2D_LOG_AddEntry},
-    {"M2D_GFX_SceneBegin", &glue_M2D_GFX_SceneBegin},
-    {"M2D_GFX_SceneEnd", &glue_M2D_GFX_SceneEnd},
-    {"M2D_GFX_SceneClearScreen", &glue_M2D_GFX_SceneClearScreen},
-    {"M2D_GFX_SceneRender", &glue_M2D_GFX_SceneRender},
-    {"M2D_GFX_ScenePresent", &glue_M2D_GFX_ScenePresent},
-    {"M2D_GFX_SceneSetViewport", &glue_M2D_GFX_SceneSetViewport},
-    {"M2D_GFX_SceneMakeScreenshot", &glue_M2D_GFX_SceneMakeScreenshot},
-    {"M2D_GFX_SceneSetGamma", &glue_M2D_GFX_SceneSetGamma},
-    {"M2D_GFX_VQuadSetPos", &glue_M2D_GFX_VQuadSetPos},
-    {"M2D_GFX_VQuadSetPosByVertex", &glue_M2D_GFX_VQuadSetPosByVertex},
-    {"M2D_GFX_VQuadRotate", &glue_M2D_GFX_VQuadRotate},
-    {"M2D_GFX_VQuadScale", &glue_M2D_GFX_VQuadScale},
-    {"M2D_GFX_VQuadMove", &glue_M2D_GFX_VQuadMove},
-    {"M2D_GFX_VQuadSetTexCoords", &glue_M2D_GFX_VQuadSetTexCoords},
-    {"M2D_GFX_VQuadSetColor", &glue_M2D_GFX_VQuadSetColor},
-    {"M2D_GFX_VQuadSetColorByVertex", &glue_M2D_GFX_VQuadSetColorByVertex},
-    {"M2D_GFX_TexUnloadByID", &glue_M2D_GFX_TexUnloadByID},
-    {"M2D_GFX_TexSet", &glue_M2D_GFX_TexSet},
-    {"M2D_GFX_TexSetNoTexture", &glue_M2D_GFX_TexSetNoTexture},
-    {"M2D_GFX_TechApply", &glue_M2D_GFX_TechApply},
-    {"M2D_GFX_FontSet", &glue_M2D_GFX_FontSet},
-    {"M2D_GFX_FontDrawText", &glue_M2D_GFX_FontDrawText},
-    {"M2D_INP_KeyboardGetAnyPressedKey", &glue_M2D_INP_KeyboardGetAnyPressedKey},
-    {"M2D_INP_KeyboardIsKeyPressed", &glue_M2D_INP_KeyboardIsKeyPressed},
-    {"M2D_INP_KeyboardIsKeyClicked", &glue_M2D_INP_KeyboardIsKeyClicked},
-    {"M2D_INP_KeyboardSetTextBufferStatus", &glue_M2D_INP_KeyboardSetTextBufferStatus},
-    {"M2D_INP_KeyboardSetTextInBuffer", &glue_M2D_INP_KeyboardSetTextInBuffer},
-    {"M2D_INP_KeyboardGetTextInBuffer", &glue_M2D_INP_KeyboardGetTextInBuffer},
-    {"M2D_INP_KeyboardSetTextBufferSize", &glue_M2D_INP_KeyboardSetTextBufferSize},
-    {"M2D_INP_MouseGetAnyPressedKey", &glue_M2D_INP_MouseGetAnyPressedKey},
-    {"M2D_INP_MouseIsKeyPressed", &glue_M2D_INP_MouseIsKeyPressed},
-    {"M2D_INP_MouseIsKeyClicked", &glue_M2D_INP_MouseIsKeyClicked},
-    {"M2D_INP_MouseGetDeltaX", &glue_M2D_INP_MouseGetDeltaX},
-    {"M2D_INP_MouseGetDeltaY", &glue_M2D_INP_MouseGetDeltaY},
-    {"M2D_INP_MouseGetWheelDelta", &glue_M2D_INP_MouseGetWheelDelta},
-    {"M2D_INP_MouseGetCursorPos", &glue_M2D_INP_MouseGetCursorPos},
-    {"M2D_INP_MouseGetCursorStatus", &glue_M2D_INP_MouseGetCursorStatus},
-    {"M2D_SFX_SetGlobalVolumes", &glue_M2D_SFX_SetGlobalVolumes},
-    {"M2D_SFX_SoundUnload", &glue_M2D_SFX_SoundUnload},
-    {"M2D_SFX_SoundPlay", &glue_M2D_SFX_SoundPlay},
-    {"M2D_SFX_SoundStop", &glue_M2D_SFX_SoundStop},
-    {"M2D_SFX_SoundPause", &glue_M2D_SFX_SoundPause},
-    {"M2D_SFX_SoundResume", &glue_M2D_SFX_SoundResume},
-    {"M2D_SFX_SoundSetAttributes", &glue_M2D_SFX_SoundSetAttributes},
-    {"M2D_SFX_SoundSlideAttributes", &glue_M2D_SFX_SoundSlideAttributes},
-    {"M2D_SFX_SoundGetStatus", &glue_M2D_SFX_SoundGetStatus},
-    {"M2D_SFX_MusicSetVolume", &glue_M2D_SFX_MusicSetVolume},
-    {"M2D_SFX_PlaylistSet", &glue_M2D_SFX_PlaylistSet},
-    {"M2D_SFX_PlaylistStop", &glue_M2D_SFX_PlaylistStop},
-    {"M2D_RES_LoadResource", &glue_M2D_RES_LoadResource},
-    {"M2D_RES_LoadResources", &glue_M2D_RES_LoadResources},
-    {"M2DUTIL_DemandTexture", &glue_M2DUTIL_DemandTexture},
-    {"M2DUTIL_DemandTechnique", &glue_M2DUTIL_DemandTechnique},
-    {"M2DUTIL_DemandFont", &glue_M2DUTIL_DemandFont},
-    {"M2DUTIL_DemandSound", &glue_M2DUTIL_DemandSound},
-    {"M2DUTIL_DemandMusic", &glue_M2DUTIL_DemandMusic},
-    {"M2DUTIL_DemandPlaylist", &glue_M2DUTIL_DemandPlaylist},
-};
-
 // The Lua error message on the top of the stack, as text.
 std::string LuaErrorText(lua_State* fp_pL) {
   M2D_CHECKPOINT;
@@ -218,13 +149,16 @@ void CMorvane::SCR_RethrowPendingException() {
 
 // {==== Glue argument frame ==================================================
 
-void SCR_GlueCheckArgs(lua_State* fp_pL, const char* fp_pszName, const char* fp_pszSignature) {
+void SCR_GlueCheckArgs(lua_State* fp_pL, const M2DScriptAPIEntry& fp_rEntry) {
   M2D_CHECKPOINT;
+  // An entry without a format belongs to a glue function that checks its
+  // arguments itself; it never gets here (SCR_APIEntryOf refuses it).
+  const char* const tmp_pszFormat = fp_rEntry.format != nullptr ? fp_rEntry.format : "";
   const int tmp_iCount = lua_gettop(fp_pL);
   int tmp_iBadIndex = 0;
-  for (int i = 0; fp_pszSignature[i] != '\0' && tmp_iBadIndex == 0; ++i) {
+  for (int i = 0; tmp_pszFormat[i] != '\0' && tmp_iBadIndex == 0; ++i) {
     const int tmp_iPos = i + 1;
-    char tmp_cKind = fp_pszSignature[i];
+    char tmp_cKind = tmp_pszFormat[i];
     if (tmp_cKind >= 'A' && tmp_cKind <= 'Z') {
       if (tmp_iCount != tmp_iPos) continue;
       tmp_cKind = static_cast<char>(tmp_cKind - 'A' + 'a');
@@ -242,7 +176,7 @@ void SCR_GlueCheckArgs(lua_State* fp_pL, const char* fp_pszName, const char* fp_
   }
   if (tmp_iBadIndex != 0)
     M2D_THROW(EHS_TYPE_GAME, 0,
-              std::string("Error in glue function: ") + "glue_" + fp_pszName + "." +
+              std::string("Error in glue function: ") + "glue_" + fp_rEntry.name + "." +
                   "Invalid argument type. Index = " + std::to_string(tmp_iBadIndex));
 }
 
@@ -304,7 +238,7 @@ void CMorvane::SCR_Init() {
 
   lua_atpanic(pLuaState, &LuaPanic);
 
-  for (const SScriptAPIEntry& tmp_rEntry : kEngineScriptAPI)
+  for (const M2DScriptAPIEntry& tmp_rEntry : kM2DEngineScriptAPI)
     RegisterScriptFunction(tmp_rEntry.name, tmp_rEntry.function);
 
   LogAddEntry("Done.", LOG_KIND_SUCCESS);

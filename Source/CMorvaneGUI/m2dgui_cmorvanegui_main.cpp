@@ -134,13 +134,8 @@ void CMorvaneGUI::RegisterLoaders() {
 
 void CMorvaneGUI::RegisterScriptFunctions() {
   M2D_CHECKPOINT;
-  pEngine->RegisterScriptFunction("M2DGUI_AddNewElement", &glue_M2DGUI_AddNewElement);
-  pEngine->RegisterScriptFunction("M2DGUI_GetElementID", &glue_M2DGUI_GetElementID);
-  pEngine->RegisterScriptFunction("M2DGUI_SetElementParam", &glue_M2DGUI_SetElementParam);
-  pEngine->RegisterScriptFunction("M2DGUI_GetElementParam", &glue_M2DGUI_GetElementParam);
-  pEngine->RegisterScriptFunction("M2DGUI_ExecuteElementCommand",
-                                  &glue_M2DGUI_ExecuteElementCommand);
-  pEngine->RegisterScriptFunction("M2DGUI_SetCurTip", &glue_M2DGUI_SetCurTip);
+  for (const M2DScriptAPIEntry& tmp_rEntry : kM2DGUIScriptAPI)
+    pEngine->RegisterScriptFunction(tmp_rEntry.name, tmp_rEntry.function);
 }
 
 // }====

@@ -28,7 +28,7 @@ bool IsNumberOrString(lua_State* fp_pL, int fp_iPos) {
 int glue_M2DGUI_AddNewElement(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2DGUI_AddNewElement", "ssi");
+    SCR_GlueCheckArgs(fp_pL, M2DGUI_ScriptAPI("M2DGUI_AddNewElement"));
     CMorvaneGUI* tmp_pGUI = RequireGUI();
     const char* tmp_pszClass = SCR_GlueToString(fp_pL, 1);
     const char* tmp_pszID = SCR_GlueToString(fp_pL, 2);
@@ -45,7 +45,7 @@ int glue_M2DGUI_AddNewElement(lua_State* fp_pL) {
 int glue_M2DGUI_GetElementID(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2DGUI_GetElementID", "s");
+    SCR_GlueCheckArgs(fp_pL, M2DGUI_ScriptAPI("M2DGUI_GetElementID"));
     const std::int32_t tmp_iID = RequireGUI()->GetElementID(SCR_GlueToString(fp_pL, 1));
     lua_pushnumber(fp_pL, static_cast<lua_Number>(tmp_iID));
     return 1;
@@ -152,7 +152,7 @@ int glue_M2DGUI_GetElementParam(lua_State* fp_pL) {
 int glue_M2DGUI_ExecuteElementCommand(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2DGUI_ExecuteElementCommand", "inN");
+    SCR_GlueCheckArgs(fp_pL, M2DGUI_ScriptAPI("M2DGUI_ExecuteElementCommand"));
     CMorvaneGUI* tmp_pGUI = RequireGUI();
     const std::int32_t tmp_iCommand = SCR_GlueToInt(fp_pL, 2);
     const float tmp_fDelay = SCR_GlueHasOptArg(fp_pL, 3) ? SCR_GlueToFloat(fp_pL, 3) : 0.0f;
@@ -167,7 +167,7 @@ int glue_M2DGUI_ExecuteElementCommand(lua_State* fp_pL) {
 int glue_M2DGUI_SetCurTip(lua_State* fp_pL) {
   M2D_CHECKPOINT;
   return SCR_GlueRun(fp_pL, [fp_pL] {
-    SCR_GlueCheckArgs(fp_pL, "M2DGUI_SetCurTip", "i");
+    SCR_GlueCheckArgs(fp_pL, M2DGUI_ScriptAPI("M2DGUI_SetCurTip"));
     CMorvaneGUI* tmp_pGUI = RequireGUI();
     if (SCR_GlueIsString(fp_pL, 1))
       tmp_pGUI->SetCurTip(SCR_GlueToString(fp_pL, 1));

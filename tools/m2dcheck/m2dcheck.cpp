@@ -1,13 +1,17 @@
-// m2dcheck [DIR]: checks a data folder the way the game would load it. It
-// changes into DIR (default: the current folder), starts the engine headless
-// with the game's XML variables declared, catalogues and loads every resource,
-// shuts down and leaves DIR/gamelog.txt (and, after a fatal error,
-// DIR/ehslog.txt). Then it reads that log back and prints a summary: the
-// catalogue per type ID, how many resources loaded, and every problem line.
+// m2dcheck [--var NAME]... [DIR]: checks a data folder the way the game would
+// load it. It changes into DIR (default: the current folder), starts the
+// engine headless with the game's XML variables declared (and any given with
+// --var), catalogues and loads every resource, shuts down and leaves
+// DIR/gamelog.txt (and, after a fatal error, DIR/ehslog.txt). Then it reads
+// that log back and prints a summary: the catalogue per type ID, how many
+// resources loaded, and every problem line.
 //
 // Exit status 0 only when DIR holds a DATA folder (any case) with at least one
 // catalogued resource, every catalogued resource was loaded, and the log holds
 // no problem line; 1 otherwise (a fatal error included); 2 for bad usage.
+//
+// m2dcheck --api [FILE]: prints the script API reference made from the
+// registration tables (script_api_doc.h), or writes it into FILE.
 #include <unistd.h>
 
 #include <cctype>
@@ -17,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,8 +29,10 @@
 #include "cmorvane.h"
 #include "cmorvane_gfx_types.h"
 #include "cmorvane_res_cres.h"
+#include "cmorvane_utils_cxmlvar.h"
 #include "m2dgui_cmorvanegui.h"
 #include "mrv_window.h"
+#include "script_api_doc.h"
 
 namespace {
 
@@ -160,29 +167,147 @@ void PrintCatalogue() {
 
 // }====
 
-int Usage(std::FILE* fp_pOut) {
-  std::fprintf(fp_pOut,
-               "usage: m2dcheck [DIR]\n"
-               "  loads every resource of DIR/DATA (DIR defaults to the current folder)\n"
-               "  through the engine, headless, and reads back the log it wrote,\n"
-               "  DIR/gamelog.txt (and DIR/ehslog.txt after a fatal error).\n"
-               "  Exit status 0 when DATA holds resources, all of them loaded and the\n"
-               "  log holds no warning or failure; 1 otherwise; 2 for bad usage.\n");
-  return fp_pOut == stdout ? 0 : 2;
+// {==== Command line ==========================================================
+
+const char* const kSynopsis =
+    "usage: m2dcheck [--var NAME]... [DIR]\n"
+    "       m2dcheck --api [FILE]\n"
+    "       m2dcheck --help\n";
+
+void PrintHelp() {
+  std::printf(
+      "%s"
+      "\n"
+      "Checks a game's data folder the way the engine loads it: enters DIR (default:\n"
+      "the current folder), which holds the data folder DATA (any case), starts the\n"
+      "engine headless with graphics, input, sound, scripts and the GUI, catalogues\n"
+      "and loads every resource, shuts down, and reads back the log it wrote. It\n"
+      "prints the resources per type ID, how many loaded and every warning or\n"
+      "failure line of the log.\n"
+      "\n"
+      "Modes:\n"
+      "  [DIR]           check DIR/DATA: XML mode (descriptors *.xml and loose files)\n"
+      "                  or PAK mode (packs *.pak)\n"
+      "  --api [FILE]    print the script API (every Lua function the engine and the\n"
+      "                  GUI register: arguments, results, what it does) as Markdown;\n"
+      "                  with FILE, replace the block between its script-api marker\n"
+      "                  lines instead and keep the rest of FILE\n"
+      "  --help, -h      print this help\n"
+      "\n"
+      "Options:\n"
+      "  --var NAME      declare the XML variable NAME, as the game's code does, so\n"
+      "                  that an XMLDATA attribute NAME is not reported as an unused\n"
+      "                  variable; repeat it for each variable (Vantrel's own\n"
+      "                  variables are always declared)\n"
+      "  --              end of options: the next argument is DIR even if it begins\n"
+      "                  with \"-\"\n"
+      "\n"
+      "Files, in DIR:\n"
+      "  gamelog.txt     the engine's log of the check, written anew by every run\n"
+      "  ehslog.txt      the crash record, appended to after a fatal error\n"
+      "\n"
+      "Environment:\n"
+      "  M2D_HEADLESS    set to 1 by m2dcheck: no window, no GPU, no sound card\n"
+      "  SDL_AUDIODRIVER the sound driver; m2dcheck sets \"dummy\" when it is unset\n"
+      "  M2D_REPLAY, M2D_RECORD\n"
+      "                  removed by m2dcheck: a check plays and records no session\n"
+      "\n"
+      "Exit status:\n"
+      "  0  the check passed: DATA holds resources, all of them loaded, and the log\n"
+      "     holds no warning or failure (--api: the reference was printed or written)\n"
+      "  1  the check failed: no DATA folder, no resources, a fatal error, or a\n"
+      "     warning or failure in the log (--api: FILE could not be read, has no\n"
+      "     markers, or could not be written)\n"
+      "  2  bad usage: an unknown option, a missing or extra argument, or a DIR that\n"
+      "     cannot be entered\n",
+      kSynopsis);
 }
+
+int UsageError(const std::string& fp_strProblem) {
+  std::fprintf(stderr, "m2dcheck: %s\n%sTry \"m2dcheck --help\" for more.\n", fp_strProblem.c_str(),
+               kSynopsis);
+  return 2;
+}
+
+int RunAPI(int argc, char** argv) {
+  // argv[1] is "--api".
+  if (argc > 3) return UsageError(std::string("unexpected argument: ") + argv[3]);
+  try {
+    if (argc == 2) {
+      std::fputs(m2dcheck::ScriptAPIMarkdown().c_str(), stdout);
+      return 0;
+    }
+    bool tmp_bChanged = false;
+    std::string tmp_strError;
+    if (!m2dcheck::UpdateScriptAPIFile(argv[2], &tmp_bChanged, &tmp_strError)) {
+      std::fprintf(stderr, "m2dcheck: %s\n", tmp_strError.c_str());
+      return 1;
+    }
+    std::printf("m2dcheck: %s %s\n", argv[2], tmp_bChanged ? "updated" : "is up to date");
+    return 0;
+  } catch (const std::exception& e) {
+    // A registration entry whose argument names do not fit its format.
+    std::fprintf(stderr, "m2dcheck: the script API table is inconsistent: %s\n", e.what());
+    return 1;
+  }
+}
+
+// The variables given with --var: declared for the whole run, as the game's
+// own are, and kept until the process ends.
+std::vector<std::unique_ptr<CXMLVarFloat>> s_vExtraVars;
+
+void DeclareVariable(const std::string& fp_strName) {
+  const CXMLVar::XMLVarsMap* tmp_pMap = CXMLVar::GetXMLVarsMap();
+  if (tmp_pMap != nullptr && tmp_pMap->find(fp_strName) != tmp_pMap->end()) return;
+  s_vExtraVars.push_back(std::make_unique<CXMLVarFloat>(fp_strName.c_str()));
+}
+
+// }====
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
-    return Usage(stdout);
-  // A folder whose name starts with "-" is given as "./-name".
-  if (argc > 2 || (argc == 2 && argv[1][0] == '-')) return Usage(stderr);
-  const char* tmp_pszFolder = argc == 2 ? argv[1] : ".";
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--") == 0) break;
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      PrintHelp();
+      return 0;
+    }
+  }
+  if (argc >= 2 && std::strcmp(argv[1], "--api") == 0) return RunAPI(argc, argv);
+
+  const char* tmp_pszFolder = nullptr;
+  std::vector<std::string> tmp_vVars;
+  bool tmp_bOptions = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string tmp_strArg = argv[i];
+    if (tmp_bOptions && tmp_strArg == "--") {
+      tmp_bOptions = false;
+    } else if (tmp_bOptions && (tmp_strArg == "--var" || tmp_strArg.rfind("--var=", 0) == 0)) {
+      std::string tmp_strName;
+      if (tmp_strArg == "--var") {
+        if (i + 1 >= argc) return UsageError("--var needs a variable name");
+        tmp_strName = argv[++i];
+      } else {
+        tmp_strName = tmp_strArg.substr(6);
+      }
+      if (tmp_strName.empty()) return UsageError("--var needs a variable name");
+      tmp_vVars.push_back(tmp_strName);
+    } else if (tmp_bOptions && tmp_strArg.size() > 1 && tmp_strArg[0] == '-') {
+      // A folder whose name starts with "-" is given after "--" or as "./-name".
+      return UsageError("unknown option: " + tmp_strArg);
+    } else if (tmp_pszFolder != nullptr) {
+      return UsageError("more than one folder: " + tmp_strArg);
+    } else {
+      tmp_pszFolder = argv[i];
+    }
+  }
+  if (tmp_pszFolder == nullptr) tmp_pszFolder = ".";
   if (::chdir(tmp_pszFolder) != 0) {
     std::fprintf(stderr, "m2dcheck: cannot enter folder %s\n", tmp_pszFolder);
     return 2;
   }
+  for (const std::string& tmp_strName : tmp_vVars) DeclareVariable(tmp_strName);
   std::error_code tmp_Error;
   const std::string tmp_strFolder = std::filesystem::current_path(tmp_Error).string();
   const std::string tmp_strLog = tmp_strFolder + "/gamelog.txt";
@@ -193,6 +318,8 @@ int main(int argc, char** argv) {
   // driver still decodes everything.
   ::setenv("M2D_HEADLESS", "1", 1);
   ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+  ::unsetenv("M2D_REPLAY");
+  ::unsetenv("M2D_RECORD");
   const bool tmp_bFatal = M2D_RunProtected(os::GetModuleHandle(), &CheckMain);
 
   std::vector<std::string> tmp_vProblems;

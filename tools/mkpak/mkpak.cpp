@@ -9,6 +9,7 @@
 // reader and checked the way the engine checks them, so a folder that mkpak
 // accepts is one the engine can catalogue. All input is read and checked
 // before anything is written; an error exits with status 1, bad usage with 2.
+// "mkpak --help" prints the whole usage.
 //
 // Destinations: the engine catalogues every pack (or descriptor) it finds in
 // its data folder, so a file left over from an earlier run would come back as
@@ -456,22 +457,78 @@ int Unpack(const std::string& fp_strSrc, const std::string& fp_strDst) {
 
 // }====
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: mkpak pack SRC DST     descriptors and loose files in SRC -> packs in DST\n"
-               "       mkpak unpack SRC DST   packs in SRC -> descriptors and loose files in DST\n");
+const char* const kSynopsis =
+    "usage: mkpak pack SRC DST\n"
+    "       mkpak unpack SRC DST\n"
+    "       mkpak --help\n";
+
+void PrintHelp() {
+  std::printf(
+      "%s"
+      "\n"
+      "Converts a game's data folder between the engine's two delivery modes: XML\n"
+      "mode (descriptors *.xml listing loose files) and PAK mode (packs *.pak).\n"
+      "\n"
+      "Modes:\n"
+      "  pack SRC DST    every descriptor SRC/NAME.xml (root \"respack\") becomes the\n"
+      "                  pack DST/NAME.pak, holding its resources in descriptor order\n"
+      "                  with their ids, type ids, tags and data1 to data3; XML\n"
+      "                  resources (XMLDATA, TECHNIQUE, FONT, PLAYLIST, GUIDATA,\n"
+      "                  GUIENUMDATA, GUISTYLEDATA) are stored scrambled, as the\n"
+      "                  engine reads them in PAK mode. DST must be new, empty, or\n"
+      "                  hold only packs (*.pak) of an earlier run, removed first\n"
+      "  unpack SRC DST  every pack SRC/NAME.pak becomes the descriptor DST/NAME.xml\n"
+      "                  and its resources the files of the folder DST/NAME/, named\n"
+      "                  after their ids (extensions from their type and contents);\n"
+      "                  DST must be new or empty\n"
+      "  --help, -h      print this help\n"
+      "\n"
+      "Options:\n"
+      "  --              end of options: the arguments after it are taken as they\n"
+      "                  are, even if they begin with \"-\"\n"
+      "\n"
+      "Files: mkpak reads only SRC and writes only in DST. Every input is read and\n"
+      "checked before anything is written: bad input leaves DST untouched.\n"
+      "\n"
+      "Exit status:\n"
+      "  0  done: one line on stdout says how many resources went into how many files\n"
+      "  1  bad input or a file that cannot be written: \"mkpak: error: ...\" on stderr\n"
+      "  2  bad usage: an unknown option or command, or a missing or extra argument\n",
+      kSynopsis);
+}
+
+int UsageError(const std::string& fp_strProblem) {
+  std::fprintf(stderr, "mkpak: %s\n%sTry \"mkpak --help\" for more.\n", fp_strProblem.c_str(),
+               kSynopsis);
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) return Usage();
-  const std::string tmp_strCommand = argv[1];
+  std::vector<std::string> tmp_vArgs;
+  bool tmp_bOptions = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string tmp_strArg = argv[i];
+    if (tmp_bOptions && tmp_strArg == "--") {
+      tmp_bOptions = false;
+    } else if (tmp_bOptions && (tmp_strArg == "--help" || tmp_strArg == "-h")) {
+      PrintHelp();
+      return 0;
+    } else if (tmp_bOptions && tmp_strArg.size() > 1 && tmp_strArg[0] == '-') {
+      return UsageError("unknown option: " + tmp_strArg);
+    } else {
+      tmp_vArgs.push_back(tmp_strArg);
+    }
+  }
+  if (tmp_vArgs.empty()) return UsageError("no command");
+  const std::string& tmp_strCommand = tmp_vArgs[0];
+  if (tmp_strCommand != "pack" && tmp_strCommand != "unpack")
+    return UsageError("unknown command: " + tmp_strCommand);
+  if (tmp_vArgs.size() != 3) return UsageError(tmp_strCommand + " takes two folders, SRC and DST");
   try {
-    if (tmp_strCommand == "pack") return Pack(argv[2], argv[3]);
-    if (tmp_strCommand == "unpack") return Unpack(argv[2], argv[3]);
-    return Usage();
+    if (tmp_strCommand == "pack") return Pack(tmp_vArgs[1], tmp_vArgs[2]);
+    return Unpack(tmp_vArgs[1], tmp_vArgs[2]);
   } catch (const CToolError& e) {
     std::fprintf(stderr, "mkpak: error: %s\n", e.what());
   } catch (const CEHSException& e) {
