@@ -241,7 +241,7 @@ TEST_F(BlackBoxTest, CheckerUsage) {
   for (const char* tmp_pszHelp : {"--help", "-h"}) {
     const ProcResult r = RunProcess({BuildPath("m2dcheck"), tmp_pszHelp}, Dir());
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out.rfind("usage: m2dcheck [DIR]", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("usage: m2dcheck [--var NAME]... [DIR]", 0), 0u) << r.out;
   }
   EXPECT_FALSE(m2dtest::FileExists(Dir() + "/gamelog.txt"));
 }
