@@ -341,6 +341,42 @@ TEST_F(GLDeviceTest, TheStagesFollowTheirOperationsAndArguments) {
   tmp_pTexture->Release();
 }
 
+TEST_F(GLDeviceTest, EachOfManyStageStatesInOneFrameDrawsWithItsOwnFactor) {
+  // Forty stage states that differ only in arguments the operation ignores,
+  // more than the device keeps programs for at once, each drawing the
+  // texture factor of its own quad; then the first state (its program long
+  // replaced) and the last (its program still kept) again with new factors.
+  // A program built for another state, or a factor not sent to the program
+  // that draws, shows as a wrong colour.
+  const DWORD F = D3DTA_TFACTOR, D = D3DTA_DIFFUSE, C = D3DTA_CURRENT;
+  constexpr int kStates = 40;
+  struct SDraw {
+    int state;
+    std::uint32_t factor;
+  };
+  std::vector<SDraw> tmp_vDraws;
+  for (int i = 0; i < kStates; ++i)
+    tmp_vDraws.push_back({i, 0xFF000000u | std::uint32_t(i * 6) << 16 | std::uint32_t(255 - i * 5) << 8 | 0x40u});
+  tmp_vDraws.push_back({0, 0xFF123456u});
+  tmp_vDraws.push_back({kStates - 1, 0xFF654321u});
+  Stage(1, D3DTOP_DISABLE, C, C, D3DTOP_DISABLE, C, C);
+  const std::vector<std::uint32_t> f = Frame(0xFF000000u, [&] {
+    for (size_t i = 0; i < tmp_vDraws.size(); ++i) {
+      const int s = tmp_vDraws[i].state;
+      const DWORD tmp_dwIgnored = DWORD(s % 5) | DWORD((s / 5) % 4) * D3DTA_COMPLEMENT;
+      Stage(0, D3DTOP_SELECTARG1, F, tmp_dwIgnored, D3DTOP_SELECTARG1, D, s < 20 ? C : F);
+      device_->SetRenderState(D3DRS_TEXTUREFACTOR, tmp_vDraws[i].factor);
+      std::vector<SVertex> q;
+      AddQuad(&q, float(10 + (i % 10) * 12), float(10 + (i / 10) * 12), 8, 8, 0xFFFFFFFFu);
+      Draw(q);
+    }
+  });
+  for (size_t i = 0; i < tmp_vDraws.size(); ++i) {
+    SCOPED_TRACE("draw " + std::to_string(i));
+    EXPECT_TRUE(Near(At(f, 14 + int(i % 10) * 12, 14 + int(i / 10) * 12), tmp_vDraws[i].factor & 0xFFFFFFu, 1));
+  }
+}
+
 TEST_F(GLDeviceTest, AddressingWrapsOrClamps) {
   IDirect3DTexture8* tmp_pTexture = MakeTexture(2, 1, {0xFFFF0000u, 0xFF0000FFu});
   device_->SetTexture(0, tmp_pTexture);

@@ -3,9 +3,11 @@
 // other for the copy swap effect); vertices are streamed into one ring
 // buffer, each draw uploading only the range its indices reach, and the ring
 // is orphaned when it wraps, so neither a draw nor a lock allocates. State
-// changes only mark what must be sent again; the next draw sends it as
-// uniforms and OpenGL state. Textures keep the device's format with a
-// matching OpenGL internal format.
+// changes only mark what must be sent again; the next draw picks the program
+// built for the states that decide what a pixel computes (built once, on
+// first use) and sends the rest as uniforms and OpenGL state, skipping what
+// OpenGL already has. Textures keep the device's format with a matching
+// OpenGL internal format.
 
 #include <SDL.h>
 
@@ -26,6 +28,7 @@ namespace gfx::gl {
 namespace {
 
 std::string g_LastError;
+std::uint64_t g_uDrawCalls = 0;
 
 // Vertices the ring holds before it wraps: sixteen full batches.
 constexpr UINT kRingVertices = 2000 * 16;
@@ -233,6 +236,13 @@ class CGLDevice final : public detail::CDeviceBase, public IGLDeviceTestAccess {
     captureW_ = fp_piWidth;
     captureH_ = fp_piHeight;
   }
+  void CaptureFrameDraws(SDrawCapture* fp_pCapture) override {
+    *fp_pCapture = SDrawCapture{};
+    fp_pCapture->stride = kStride;
+    fp_pCapture->targetWidth = targetW_;
+    fp_pCapture->targetHeight = targetH_;
+    drawCapture_ = fp_pCapture;
+  }
   void ReadBackBuffer(std::vector<std::uint32_t>* fp_pPixels) override;
   std::string ContextVersion() override { return version_; }
   // }====
@@ -265,8 +275,11 @@ class CGLDevice final : public detail::CDeviceBase, public IGLDeviceTestAccess {
   bool MakeCurrent();
   HRESULT CreateTargets();
   void DestroyTargets();
-  void ApplyState();
+  bool ApplyState();
   void ApplyStages();
+  void ApplyFog();
+  void ApplyAlphaTest();
+  bool UseDrawProgram();
   void ApplySampler(DWORD fp_dwStage);
   void UploadGamma();
   void ReadTarget(GLuint fp_uFbo, BYTE* fp_pBits, size_t fp_uPitch);
@@ -277,21 +290,38 @@ class CGLDevice final : public detail::CDeviceBase, public IGLDeviceTestAccess {
   std::string version_;
   GLint rgb565_ = GL_RGB565;
 
-  GLuint drawProgram_ = 0;
-  GLuint presentProgram_ = 0;
-  struct {
-    GLint scale, stages, color0, alpha0, color1, alpha1, coord, factor, fog, fogParams, fogColor, specular,
-        alphaFunc, alphaRef;
-  } u_{};
-  GLint uGammaOn_ = -1;
-  // The stage uniforms as last sent (the program keeps them).
-  struct SStageUniforms {
-    GLint stages;
-    GLint ops[12];  // per stage: colour op, arg 1, arg 2, alpha op, arg 1, arg 2
-    GLint coord[2];
+  // The values of the drawing programs' uniforms: the scale to clip space,
+  // the texture factor, the fog's end, 1 / range and density, the fog colour
+  // and the alpha reference.
+  struct SDrawUniforms {
+    float scale[2];
     float factor[4];
-  } stageUniforms_{};
-  bool stageUniformsValid_ = false;
+    float fogParams[3];
+    float fogColor[3];
+    float alphaRef;
+    bool operator==(const SDrawUniforms&) const = default;
+  };
+  // A drawing program, built the first time a draw needs its states; it
+  // keeps the uniform values it was last sent, so a switch back to it sends
+  // only what changed meanwhile.
+  struct SDrawProgram {
+    SDrawProgramKey key;
+    GLuint program = 0;
+    GLint scale = -1, factor = -1, fogParams = -1, fogColor = -1, alphaRef = -1;
+    SDrawUniforms sent{};
+    bool sentValid = false;
+  };
+  // More states than this in use at once replace the oldest program.
+  static constexpr int kMaxDrawPrograms = 32;
+  SDrawProgram programs_[kMaxDrawPrograms];
+  int programCount_ = 0;
+  int nextReplaced_ = 0;
+  SDrawProgramKey key_;       // the states' key as last worked out
+  SDrawUniforms uniforms_{};  // the uniform values the states ask for
+  int program_ = -1;          // index of the program of key_, -1 until found
+  GLuint boundProgram_ = kUnknownBinding;
+  GLuint presentProgram_ = 0;
+  GLint uGammaOn_ = -1;
 
   GLuint vao_ = 0;
   GLuint presentVao_ = 0;
@@ -316,6 +346,9 @@ class CGLDevice final : public detail::CDeviceBase, public IGLDeviceTestAccess {
   GLuint boundTex_[kBlendStages] = {kUnknownBinding, kUnknownBinding};
   GLuint elementBuffer_ = kUnknownBinding;
 
+  void CaptureDraw(const detail::SDrawCall& fp_rCall);
+
+  SDrawCapture* drawCapture_ = nullptr;
   std::vector<std::uint8_t>* capture_ = nullptr;
   int* captureW_ = nullptr;
   int* captureH_ = nullptr;
@@ -373,32 +406,20 @@ HRESULT CGLDevice::Init(SDL_Window* fp_pWindow) {
     gl_.DeleteTextures(1, &tmp_uProbe);
   }
 
+  // The program of the initial states is built now, so that a context that
+  // cannot compile the drawing shaders fails the device's creation.
   std::string tmp_Error;
-  drawProgram_ = BuildProgram(gl_, kDrawVertexShader, kDrawFragmentShader, &tmp_Error);
-  if (drawProgram_ != 0) presentProgram_ = BuildProgram(gl_, kPresentVertexShader, kPresentFragmentShader, &tmp_Error);
-  if (drawProgram_ == 0 || presentProgram_ == 0) {
+  presentProgram_ = BuildProgram(gl_, kPresentVertexShader, kPresentFragmentShader, &tmp_Error);
+  if (presentProgram_ == 0) {
     SetLastErrorText(tmp_Error);
     return D3DERR_DRIVERINTERNALERROR;
   }
-  const GLuint p = drawProgram_;
-  u_.scale = gl_.GetUniformLocation(p, "uScale");
-  u_.stages = gl_.GetUniformLocation(p, "uStages");
-  u_.color0 = gl_.GetUniformLocation(p, "uColor0");
-  u_.alpha0 = gl_.GetUniformLocation(p, "uAlpha0");
-  u_.color1 = gl_.GetUniformLocation(p, "uColor1");
-  u_.alpha1 = gl_.GetUniformLocation(p, "uAlpha1");
-  u_.coord = gl_.GetUniformLocation(p, "uCoord");
-  u_.factor = gl_.GetUniformLocation(p, "uFactor");
-  u_.fog = gl_.GetUniformLocation(p, "uFog");
-  u_.fogParams = gl_.GetUniformLocation(p, "uFogParams");
-  u_.fogColor = gl_.GetUniformLocation(p, "uFogColor");
-  u_.specular = gl_.GetUniformLocation(p, "uSpecular");
-  u_.alphaFunc = gl_.GetUniformLocation(p, "uAlphaFunc");
-  u_.alphaRef = gl_.GetUniformLocation(p, "uAlphaRef");
-  gl_.UseProgram(p);
-  gl_.Uniform1i(gl_.GetUniformLocation(p, "uTex0"), 0);
-  gl_.Uniform1i(gl_.GetUniformLocation(p, "uTex1"), 1);
+  ApplyStages();
+  ApplyFog();
+  ApplyAlphaTest();
+  if (!UseDrawProgram()) return D3DERR_DRIVERINTERNALERROR;
   gl_.UseProgram(presentProgram_);
+  boundProgram_ = presentProgram_;
   gl_.Uniform1i(gl_.GetUniformLocation(presentProgram_, "uFrame"), 0);
   gl_.Uniform1i(gl_.GetUniformLocation(presentProgram_, "uGamma"), 1);
   uGammaOn_ = gl_.GetUniformLocation(presentProgram_, "uGammaOn");
@@ -453,7 +474,7 @@ CGLDevice::~CGLDevice() {
   if (context_ == nullptr) return;
   if (MakeCurrent()) {
     DestroyTargets();
-    if (drawProgram_ != 0) gl_.DeleteProgram(drawProgram_);
+    for (int i = 0; i < programCount_; ++i) gl_.DeleteProgram(programs_[i].program);
     if (presentProgram_ != 0) gl_.DeleteProgram(presentProgram_);
     if (ring_ != 0) gl_.DeleteBuffers(1, &ring_);
     if (vao_ != 0) gl_.DeleteVertexArrays(1, &vao_);
@@ -497,8 +518,10 @@ HRESULT CGLDevice::CreateTargets() {
     gl_.BindFramebuffer(GL_FRAMEBUFFER, targetFbo_[i]);
     GLint tmp_iUse = tmp_iInternal;
     for (int tmp_iTry = 0; tmp_iTry < 2; ++tmp_iTry) {
-      gl_.TexImage2D(GL_TEXTURE_2D, 0, tmp_iUse, GLsizei(targetW_), GLsizei(targetH_), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     nullptr);
+      // An 8-bit target is laid out as B, G, R, A bytes, as windows are: a
+      // copy into the window then needs no conversion.
+      gl_.TexImage2D(GL_TEXTURE_2D, 0, tmp_iUse, GLsizei(targetW_), GLsizei(targetH_), 0,
+                     tmp_iUse == GL_RGBA8 ? GL_BGRA : GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
       gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, targetTex_[i], 0);
       if (gl_.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) break;
       tmp_iUse = GL_RGBA8;  // the one format every implementation renders to
@@ -694,7 +717,8 @@ void CGLDevice::OnStageStateChanged(DWORD fp_dwStage, DWORD fp_dwType) {
 void CGLDevice::ApplyStages() {
   // The cascade runs up to the first disabled stage; a stage that reads a
   // texture it does not have is disabled too (its output would be the
-  // current colour anyway).
+  // current colour anyway). Texture switches mark the stages too (a stage
+  // may start or stop reading its texture).
   GLint tmp_iStages = 0;
   for (DWORD s = 0; s < kBlendStages; ++s) {
     const DWORD tmp_dwColorOp = StageState(s, D3DTSS_COLOROP);
@@ -706,27 +730,119 @@ void CGLDevice::ApplyStages() {
     if (tmp_bTexture && BoundTexture(s) == nullptr) break;
     ++tmp_iStages;
   }
-  // Texture switches mark the stages too (a stage may start or stop reading
-  // its texture); what did not change is not sent again.
-  auto tmp_Int = [](DWORD fp_dw) { return static_cast<GLint>(fp_dw & 0x7FFFFFFFu); };
-  SStageUniforms tmp_New{};
-  tmp_New.stages = tmp_iStages;
+  // Only the stages that run are part of the key.
+  key_.stages = tmp_iStages;
   for (DWORD s = 0; s < kBlendStages; ++s) {
-    for (DWORD i = 0; i < 6; ++i) tmp_New.ops[s * 6 + i] = tmp_Int(StageState(s, D3DTSS_COLOROP + i));
-    tmp_New.coord[s] = (StageState(s, D3DTSS_TEXCOORDINDEX) & 0xFFFFu) == 1 ? 1 : 0;
+    const bool tmp_bRuns = GLint(s) < tmp_iStages;
+    for (DWORD i = 0; i < 6; ++i)
+      key_.ops[s * 6 + i] = tmp_bRuns ? static_cast<GLint>(StageState(s, D3DTSS_COLOROP + i) & 0x7FFFFFFFu) : 0;
+    key_.coord[s] = tmp_bRuns && (StageState(s, D3DTSS_TEXCOORDINDEX) & 0xFFFFu) == 1 ? 1 : 0;
   }
-  ColorOf(RenderState(D3DRS_TEXTUREFACTOR), tmp_New.factor);
-  if (stageUniformsValid_ && std::memcmp(&tmp_New, &stageUniforms_, sizeof(tmp_New)) == 0) return;
-  const GLint* o = tmp_New.ops;
-  gl_.Uniform1i(u_.stages, tmp_New.stages);
-  gl_.Uniform3i(u_.color0, o[0], o[1], o[2]);
-  gl_.Uniform3i(u_.alpha0, o[3], o[4], o[5]);
-  gl_.Uniform3i(u_.color1, o[6], o[7], o[8]);
-  gl_.Uniform3i(u_.alpha1, o[9], o[10], o[11]);
-  gl_.Uniform2i(u_.coord, tmp_New.coord[0], tmp_New.coord[1]);
-  gl_.Uniform4f(u_.factor, tmp_New.factor[0], tmp_New.factor[1], tmp_New.factor[2], tmp_New.factor[3]);
-  stageUniforms_ = tmp_New;
-  stageUniformsValid_ = true;
+  ColorOf(RenderState(D3DRS_TEXTUREFACTOR), uniforms_.factor);
+}
+
+void CGLDevice::ApplyFog() {
+  GLint tmp_iFog = 0;
+  if (RenderState(D3DRS_FOGENABLE) != 0) {
+    // Pre-transformed vertices bring their fog factor in the specular
+    // alpha; a table mode computes it per pixel from z instead.
+    switch (RenderState(D3DRS_FOGTABLEMODE)) {
+      case D3DFOG_LINEAR:
+        tmp_iFog = 2;
+        break;
+      case D3DFOG_EXP:
+        tmp_iFog = 3;
+        break;
+      case D3DFOG_EXP2:
+        tmp_iFog = 4;
+        break;
+      default:
+        tmp_iFog = 1;
+        break;
+    }
+  }
+  const float tmp_fStart = FloatState(RenderState(D3DRS_FOGSTART), 0.0f);
+  const float tmp_fEnd = FloatState(RenderState(D3DRS_FOGEND), 1.0f);
+  const float tmp_fRange = tmp_fEnd - tmp_fStart;
+  float tmp_aColor[4];
+  ColorOf(RenderState(D3DRS_FOGCOLOR), tmp_aColor);
+  key_.fog = tmp_iFog;
+  key_.specular = RenderState(D3DRS_SPECULARENABLE) != 0 ? 1 : 0;
+  uniforms_.fogParams[0] = tmp_fEnd;
+  uniforms_.fogParams[1] = tmp_fRange != 0.0f ? 1.0f / tmp_fRange : 0.0f;
+  uniforms_.fogParams[2] = FloatState(RenderState(D3DRS_FOGDENSITY), 1.0f);
+  std::memcpy(uniforms_.fogColor, tmp_aColor, sizeof(uniforms_.fogColor));
+}
+
+void CGLDevice::ApplyAlphaTest() {
+  const DWORD tmp_dwFunc = RenderState(D3DRS_ALPHATESTENABLE) != 0 ? RenderState(D3DRS_ALPHAFUNC) : 0u;
+  key_.alphaFunc = tmp_dwFunc >= D3DCMP_NEVER && tmp_dwFunc <= D3DCMP_ALWAYS ? GLint(tmp_dwFunc) : 0;
+  uniforms_.alphaRef = float(RenderState(D3DRS_ALPHAREF) & 0xFFu);
+}
+
+// Finds (or builds) the program of key_, makes it current and sends the
+// uniform values it does not have yet. False when it cannot be built.
+bool CGLDevice::UseDrawProgram() {
+  if (program_ < 0 || !(programs_[program_].key == key_)) {
+    program_ = -1;
+    for (int i = 0; i < programCount_; ++i) {
+      if (programs_[i].key == key_) {
+        program_ = i;
+        break;
+      }
+    }
+  }
+  if (program_ < 0) {
+    std::string tmp_Error;
+    const GLuint p = BuildProgram(gl_, kDrawVertexShader, DrawFragmentShader(key_).c_str(), &tmp_Error);
+    if (p == 0) {
+      SetLastErrorText(tmp_Error);
+      return false;
+    }
+    int tmp_iSlot = programCount_;
+    if (programCount_ < kMaxDrawPrograms) {
+      ++programCount_;
+    } else {
+      tmp_iSlot = nextReplaced_;
+      nextReplaced_ = (nextReplaced_ + 1) % kMaxDrawPrograms;
+      if (boundProgram_ == programs_[tmp_iSlot].program) boundProgram_ = kUnknownBinding;
+      gl_.DeleteProgram(programs_[tmp_iSlot].program);
+    }
+    SDrawProgram& d = programs_[tmp_iSlot];
+    d = SDrawProgram{};
+    d.key = key_;
+    d.program = p;
+    d.scale = gl_.GetUniformLocation(p, "uScale");
+    d.factor = gl_.GetUniformLocation(p, "uFactor");
+    d.fogParams = gl_.GetUniformLocation(p, "uFogParams");
+    d.fogColor = gl_.GetUniformLocation(p, "uFogColor");
+    d.alphaRef = gl_.GetUniformLocation(p, "uAlphaRef");
+    gl_.UseProgram(p);
+    boundProgram_ = p;
+    gl_.Uniform1i(gl_.GetUniformLocation(p, "uTex0"), 0);
+    gl_.Uniform1i(gl_.GetUniformLocation(p, "uTex1"), 1);
+    program_ = tmp_iSlot;
+  }
+  SDrawProgram& d = programs_[program_];
+  if (boundProgram_ != d.program) {
+    gl_.UseProgram(d.program);
+    boundProgram_ = d.program;
+  }
+  if (d.sentValid && d.sent == uniforms_) return true;
+  const SDrawUniforms& u = uniforms_;
+  const bool v = d.sentValid;
+  auto tmp_Differs = [](const float* a, const float* b, size_t n) { return std::memcmp(a, b, n * sizeof(float)) != 0; };
+  if (!v || tmp_Differs(u.scale, d.sent.scale, 2)) gl_.Uniform2f(d.scale, u.scale[0], u.scale[1]);
+  if (!v || tmp_Differs(u.factor, d.sent.factor, 4))
+    gl_.Uniform4f(d.factor, u.factor[0], u.factor[1], u.factor[2], u.factor[3]);
+  if (!v || tmp_Differs(u.fogParams, d.sent.fogParams, 3))
+    gl_.Uniform3f(d.fogParams, u.fogParams[0], u.fogParams[1], u.fogParams[2]);
+  if (!v || tmp_Differs(u.fogColor, d.sent.fogColor, 3))
+    gl_.Uniform3f(d.fogColor, u.fogColor[0], u.fogColor[1], u.fogColor[2]);
+  if (!v || u.alphaRef != d.sent.alphaRef) gl_.Uniform1f(d.alphaRef, u.alphaRef);
+  d.sent = u;
+  d.sentValid = true;
+  return true;
 }
 
 void CGLDevice::ApplySampler(DWORD fp_dwStage) {
@@ -751,16 +867,18 @@ void CGLDevice::ApplySampler(DWORD fp_dwStage) {
   gl_.SamplerParameterf(s, GL_TEXTURE_MIN_LOD, float(std::min<DWORD>(StageState(fp_dwStage, D3DTSS_MAXMIPLEVEL), 1000)));
 }
 
-void CGLDevice::ApplyState() {
-  if (dirty_ == 0) return;
+bool CGLDevice::ApplyState() {
+  if (dirty_ == 0) return program_ >= 0;
+  const bool tmp_bProgram = (dirty_ & (kDirtyBinding | kDirtyStages | kDirtyFog | kDirtyAlphaTest)) != 0;
   if ((dirty_ & kDirtyBinding) != 0) {
-    gl_.UseProgram(drawProgram_);
+    boundProgram_ = kUnknownBinding;
     gl_.BindVertexArray(vao_);
     gl_.BindBuffer(GL_ARRAY_BUFFER, ring_);
     gl_.BindFramebuffer(GL_FRAMEBUFFER, targetFbo_[back_]);
     gl_.Viewport(0, 0, GLsizei(targetW_), GLsizei(targetH_));
     gl_.Enable(GL_SCISSOR_TEST);
-    gl_.Uniform2f(u_.scale, 2.0f / float(targetW_), 2.0f / float(targetH_));
+    uniforms_.scale[0] = 2.0f / float(targetW_);
+    uniforms_.scale[1] = 2.0f / float(targetH_);
     for (GLuint i = 0; i < kBlendStages; ++i) {
       gl_.BindSampler(i, samplers_[i]);
       boundTex_[i] = kUnknownBinding;
@@ -805,37 +923,7 @@ void CGLDevice::ApplyState() {
     gl_.BlendFunc(tmp_eSrc, tmp_eDst);
     gl_.BlendEquation(BlendEquation(RenderState(D3DRS_BLENDOP)));
   }
-  if ((dirty_ & kDirtyFog) != 0) {
-    GLint tmp_iFog = 0;
-    if (RenderState(D3DRS_FOGENABLE) != 0) {
-      // Pre-transformed vertices bring their fog factor in the specular
-      // alpha; a table mode computes it per pixel from z instead.
-      switch (RenderState(D3DRS_FOGTABLEMODE)) {
-        case D3DFOG_LINEAR:
-          tmp_iFog = 2;
-          break;
-        case D3DFOG_EXP:
-          tmp_iFog = 3;
-          break;
-        case D3DFOG_EXP2:
-          tmp_iFog = 4;
-          break;
-        default:
-          tmp_iFog = 1;
-          break;
-      }
-    }
-    const float tmp_fStart = FloatState(RenderState(D3DRS_FOGSTART), 0.0f);
-    const float tmp_fEnd = FloatState(RenderState(D3DRS_FOGEND), 1.0f);
-    const float tmp_fRange = tmp_fEnd - tmp_fStart;
-    float tmp_aColor[4];
-    ColorOf(RenderState(D3DRS_FOGCOLOR), tmp_aColor);
-    gl_.Uniform1i(u_.fog, tmp_iFog);
-    gl_.Uniform3f(u_.fogParams, tmp_fEnd, tmp_fRange != 0.0f ? 1.0f / tmp_fRange : 0.0f,
-                  FloatState(RenderState(D3DRS_FOGDENSITY), 1.0f));
-    gl_.Uniform3f(u_.fogColor, tmp_aColor[0], tmp_aColor[1], tmp_aColor[2]);
-    gl_.Uniform1i(u_.specular, RenderState(D3DRS_SPECULARENABLE) != 0 ? 1 : 0);
-  }
+  if ((dirty_ & kDirtyFog) != 0) ApplyFog();
   if ((dirty_ & kDirtyRaster) != 0) {
     // Clockwise on the screen is counter-clockwise once y points up, so the
     // device's clockwise triangles are OpenGL's back faces.
@@ -863,12 +951,10 @@ void CGLDevice::ApplyState() {
                   (tmp_dwMask & D3DCOLORWRITEENABLE_BLUE) != 0,
                   targetAlpha_ && (tmp_dwMask & D3DCOLORWRITEENABLE_ALPHA) != 0);
   }
-  if ((dirty_ & kDirtyAlphaTest) != 0) {
-    const DWORD tmp_dwFunc = RenderState(D3DRS_ALPHATESTENABLE) != 0 ? RenderState(D3DRS_ALPHAFUNC) : 0u;
-    gl_.Uniform1i(u_.alphaFunc, tmp_dwFunc >= D3DCMP_NEVER && tmp_dwFunc <= D3DCMP_ALWAYS ? GLint(tmp_dwFunc) : 0);
-    gl_.Uniform1f(u_.alphaRef, float(RenderState(D3DRS_ALPHAREF) & 0xFFu));
-  }
+  if ((dirty_ & kDirtyAlphaTest) != 0) ApplyAlphaTest();
   dirty_ = 0;
+  if (tmp_bProgram && !UseDrawProgram()) program_ = -1;
+  return program_ >= 0;
 }
 
 // }====
@@ -889,7 +975,9 @@ void CGLDevice::BackendClear(const D3DRECT& fp_rRect, D3DCOLOR fp_Color) {
 
 void CGLDevice::BackendDraw(const detail::SDrawCall& fp_rCall) {
   if (!MakeCurrent()) return;
-  ApplyState();
+  // Without a program for its states (the compiler refused it) a draw
+  // draws nothing.
+  if (!ApplyState()) return;
   // Only the vertices the call reaches go to the ring; when they do not fit
   // behind what is there, the ring's storage is orphaned (the driver keeps
   // the old one until the draws reading it are done) and filling restarts.
@@ -921,7 +1009,55 @@ void CGLDevice::BackendDraw(const detail::SDrawCall& fp_rCall) {
   } else {
     gl_.DrawArrays(tmp_eMode, GLint(ringCursor_), GLsizei(fp_rCall.elementCount));
   }
+  ++g_uDrawCalls;
   ringCursor_ += tmp_uCount;
+  if (drawCapture_ != nullptr) CaptureDraw(fp_rCall);
+}
+
+void CGLDevice::CaptureDraw(const detail::SDrawCall& fp_rCall) {
+  SDrawCapture& c = *drawCapture_;
+  SCapturedDraw d;
+  d.firstVertex = static_cast<std::uint32_t>(c.vertices.size() / kStride);
+  // The element positions of the call, as triangles.
+  auto tmp_Vertex = [&](UINT fp_uElement) {
+    const UINT tmp_uVertex = fp_rCall.indexed
+                                 ? fp_rCall.indices->IndexAt(fp_rCall.startIndex + fp_uElement) + fp_rCall.baseVertexIndex
+                                 : fp_rCall.startVertex + fp_uElement;
+    const std::uint8_t* p = fp_rCall.stream->Data() + size_t(tmp_uVertex) * kStride;
+    c.vertices.insert(c.vertices.end(), p, p + kStride);
+    ++d.vertexCount;
+  };
+  for (UINT t = 0; t < fp_rCall.primitiveCount; ++t) {
+    switch (fp_rCall.type) {
+      case D3DPT_TRIANGLELIST:
+        for (UINT k = 0; k < 3; ++k) tmp_Vertex(t * 3 + k);
+        break;
+      case D3DPT_TRIANGLESTRIP:
+        tmp_Vertex(t);
+        tmp_Vertex(t + 1 + (t & 1));
+        tmp_Vertex(t + 2 - (t & 1));
+        break;
+      case D3DPT_TRIANGLEFAN:
+        tmp_Vertex(0);
+        tmp_Vertex(t + 1);
+        tmp_Vertex(t + 2);
+        break;
+      default:
+        break;  // points and lines are not part of a captured frame
+    }
+  }
+  d.texture = key_.stages > 0 ? boundTex_[0] : 0;
+  d.blend = RenderState(D3DRS_ALPHABLENDENABLE) != 0;
+  d.srcBlend = BlendFactor(RenderState(D3DRS_SRCBLEND), GL_ONE);
+  d.dstBlend = BlendFactor(RenderState(D3DRS_DESTBLEND), GL_ZERO);
+  d.blendEquation = BlendEquation(RenderState(D3DRS_BLENDOP));
+  const bool tmp_bMin = StageState(0, D3DTSS_MINFILTER) >= D3DTEXF_LINEAR;
+  const DWORD tmp_dwMip = StageState(0, D3DTSS_MIPFILTER);
+  d.minFilter = tmp_dwMip == D3DTEXF_NONE    ? (tmp_bMin ? GL_LINEAR : GL_NEAREST)
+                : tmp_dwMip == D3DTEXF_POINT ? (tmp_bMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST)
+                                             : (tmp_bMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR);
+  d.magFilter = StageState(0, D3DTSS_MAGFILTER) >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
+  c.draws.push_back(d);
 }
 
 void CGLDevice::UploadGamma() {
@@ -964,9 +1100,6 @@ HRESULT CGLDevice::BackendPresent() {
     gl_.Disable(GL_BLEND);
     gl_.Disable(GL_CULL_FACE);
     gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    gl_.Viewport(0, 0, tmp_iDrawW, tmp_iDrawH);
-    gl_.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    gl_.Clear(GL_COLOR_BUFFER_BIT);
     // The back buffer scaled into the window with its aspect kept (the os
     // stand-in says where, in window pixels; the drawable may be finer).
     const RECT tmp_Rect = os::GetBackBufferViewport(Window(), int(targetW_), int(targetH_));
@@ -976,20 +1109,35 @@ HRESULT CGLDevice::BackendPresent() {
     const GLint tmp_iY = GLint(std::lround(tmp_Rect.top * tmp_dSY));
     const GLsizei tmp_iW = GLsizei(std::lround((tmp_Rect.right - tmp_Rect.left) * tmp_dSX));
     const GLsizei tmp_iH = GLsizei(std::lround((tmp_Rect.bottom - tmp_Rect.top) * tmp_dSY));
-    if (tmp_iW > 0 && tmp_iH > 0) {
-      gl_.Viewport(tmp_iX, tmp_iDrawH - (tmp_iY + tmp_iH), tmp_iW, tmp_iH);
+    const GLint tmp_iBottom = tmp_iDrawH - (tmp_iY + tmp_iH);
+    // The bars around the picture are black; a picture that fills the
+    // window leaves nothing to clear.
+    if (tmp_iX > 0 || tmp_iY > 0 || tmp_iW < tmp_iDrawW || tmp_iH < tmp_iDrawH) {
+      gl_.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+      gl_.Clear(GL_COLOR_BUFFER_BIT);
+    }
+    // The ramp works in full screen only: a window shows the image as drawn.
+    const bool tmp_bGamma = !PresentParams().Windowed && !IsGammaIdentity();
+    const bool tmp_bExact = UINT(tmp_iW) == targetW_ && UINT(tmp_iH) == targetH_;
+    if (tmp_iW > 0 && tmp_iH > 0 && tmp_bExact && !tmp_bGamma) {
+      // Shown as drawn, pixel for pixel: a copy, not a pass over the pixels.
+      gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, targetFbo_[front_]);
+      gl_.BlitFramebuffer(0, 0, GLint(targetW_), GLint(targetH_), tmp_iX, tmp_iBottom, tmp_iX + tmp_iW,
+                          tmp_iBottom + tmp_iH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    } else if (tmp_iW > 0 && tmp_iH > 0) {
+      gl_.Viewport(tmp_iX, tmp_iBottom, tmp_iW, tmp_iH);
       gl_.UseProgram(presentProgram_);
       gl_.BindVertexArray(presentVao_);
       gl_.ActiveTexture(GL_TEXTURE0);
       gl_.BindTexture(GL_TEXTURE_2D, targetTex_[front_]);
-      const bool tmp_bExact = UINT(tmp_iW) == targetW_ && UINT(tmp_iH) == targetH_;
       gl_.BindSampler(0, presentSamplers_[tmp_bExact ? 0 : 1]);
       gl_.ActiveTexture(GL_TEXTURE1);
       gl_.BindTexture(GL_TEXTURE_2D, gammaTex_);
       gl_.BindSampler(1, presentSamplers_[0]);
-      // The ramp works in full screen only: a window shows the image as drawn.
-      gl_.Uniform1i(uGammaOn_, (PresentParams().Windowed || IsGammaIdentity()) ? 0 : 1);
+      gl_.Uniform1i(uGammaOn_, tmp_bGamma ? 1 : 0);
       gl_.DrawArrays(GL_TRIANGLES, 0, 3);
+      ++g_uDrawCalls;
     }
     if (capture_ != nullptr) {
       capture_->assign(size_t(tmp_iDrawW) * tmp_iDrawH * 4, 0);
@@ -1004,6 +1152,7 @@ HRESULT CGLDevice::BackendPresent() {
     }
   }
   SDL_GL_SwapWindow(tmp_pWindow);
+  drawCapture_ = nullptr;
   dirty_ = kDirtyAll;
   return D3D_OK;
 }
@@ -1065,6 +1214,8 @@ void ForgetCurrentContext() { g_pCurrent = nullptr; }
 void SetLastErrorText(const std::string& fp_rText) { g_LastError = fp_rText; }
 
 std::string LastErrorText() { return g_LastError; }
+
+std::uint64_t DrawCallCount() { return g_uDrawCalls; }
 
 IGLDeviceTestAccess* AsGLDevice(IDirect3DDevice8* fp_pDevice) { return dynamic_cast<CGLDevice*>(fp_pDevice); }
 

@@ -6,6 +6,7 @@
 
 #include "Platform/gfx/gl/gl_shaders.h"
 
+#include <cstdio>
 #include <vector>
 
 namespace gfx::gl {
@@ -38,10 +39,17 @@ void main() {
 }
 )";
 
-// Stage uniforms: (operation, argument 1, argument 2) for colour and alpha;
-// uStages is how many stages run (the first disabled one ends the cascade,
-// and a stage that reads a texture it does not have counts as disabled).
-const char* const kDrawFragmentShader = R"(#version 330 core
+// The fragment shader comes in three pieces: its inputs and the uniforms
+// every variant has, then the state it is built for as constants (see
+// DrawFragmentShader), then the body. The constants are the stage cascade
+// ((operation, argument 1, argument 2) for colour and alpha of each stage;
+// kStages is how many stages run: the first disabled one ends the cascade,
+// and a stage that reads a texture it does not have counts as disabled), the
+// texture coordinate set of each stage, the fog mode, specular and the alpha
+// test. With them constant the compiler drops every operation, argument and
+// test the state does not use, so a pixel runs only the arithmetic of its
+// own state.
+const char* const kDrawFragmentHead = R"(#version 330 core
 in vec4 vDiffuse;
 in vec4 vSpecular;
 in vec2 vTex0;
@@ -49,21 +57,14 @@ in vec2 vTex1;
 in float vZ;
 uniform sampler2D uTex0;
 uniform sampler2D uTex1;
-uniform int uStages;
-uniform ivec3 uColor0;
-uniform ivec3 uAlpha0;
-uniform ivec3 uColor1;
-uniform ivec3 uAlpha1;
-uniform ivec2 uCoord;
 uniform vec4 uFactor;
-uniform int uFog;          // 0 off, 1 vertex (specular alpha), 2 linear, 3 exp, 4 exp2 on z
 uniform vec3 uFogParams;   // end, 1 / (end - start), density
 uniform vec3 uFogColor;
-uniform int uSpecular;
-uniform int uAlphaFunc;    // 0 when the alpha test is off
 uniform float uAlphaRef;   // 0 to 255
 out vec4 oColor;
+)";
 
+const char* const kDrawFragmentBody = R"(
 vec4 Arg(int a, vec4 cur, vec4 tex) {
   int s = a & 15;
   vec4 v;
@@ -109,7 +110,7 @@ vec4 Stage(ivec3 c, ivec3 a, vec4 cur, vec4 tex) {
 
 bool AlphaPasses(float a) {
   float v = floor(a * 255.0 + 0.5);
-  switch (uAlphaFunc) {
+  switch (kAlphaFunc) {
     case 1: return false;
     case 2: return v < uAlphaRef;
     case 3: return v == uAlphaRef;
@@ -123,15 +124,15 @@ bool AlphaPasses(float a) {
 
 void main() {
   vec4 cur = vDiffuse;
-  if (uStages > 0) cur = Stage(uColor0, uAlpha0, cur, texture(uTex0, uCoord.x == 1 ? vTex1 : vTex0));
-  if (uStages > 1) cur = Stage(uColor1, uAlpha1, cur, texture(uTex1, uCoord.y == 1 ? vTex1 : vTex0));
-  if (uSpecular != 0) cur.rgb = min(cur.rgb + vSpecular.rgb, vec3(1.0));
+  if (kStages > 0) cur = Stage(kColor0, kAlpha0, cur, texture(uTex0, kCoord.x == 1 ? vTex1 : vTex0));
+  if (kStages > 1) cur = Stage(kColor1, kAlpha1, cur, texture(uTex1, kCoord.y == 1 ? vTex1 : vTex0));
+  if (kSpecular != 0) cur.rgb = min(cur.rgb + vSpecular.rgb, vec3(1.0));
   if (!AlphaPasses(cur.a)) discard;
-  if (uFog != 0) {
+  if (kFog != 0) {
     float f;
-    if (uFog == 1) f = vSpecular.a;
-    else if (uFog == 2) f = (uFogParams.x - vZ) * uFogParams.y;
-    else if (uFog == 3) f = exp(-uFogParams.z * vZ);
+    if (kFog == 1) f = vSpecular.a;
+    else if (kFog == 2) f = (uFogParams.x - vZ) * uFogParams.y;
+    else if (kFog == 3) f = exp(-uFogParams.z * vZ);
     else f = exp(-(uFogParams.z * vZ) * (uFogParams.z * vZ));
     cur.rgb = mix(uFogColor, cur.rgb, clamp(f, 0.0, 1.0));
   }
@@ -166,6 +167,24 @@ void main() {
   oColor = vec4(c, 1.0);
 }
 )";
+
+std::string DrawFragmentShader(const SDrawProgramKey& k) {
+  char tmp_szState[512];
+  const std::int32_t* o = k.ops;
+  std::snprintf(tmp_szState, sizeof(tmp_szState),
+                "const int kStages = %d;\n"
+                "const ivec3 kColor0 = ivec3(%d, %d, %d);\n"
+                "const ivec3 kAlpha0 = ivec3(%d, %d, %d);\n"
+                "const ivec3 kColor1 = ivec3(%d, %d, %d);\n"
+                "const ivec3 kAlpha1 = ivec3(%d, %d, %d);\n"
+                "const ivec2 kCoord = ivec2(%d, %d);\n"
+                "const int kFog = %d;  // 0 off, 1 vertex (specular alpha), 2 linear, 3 exp, 4 exp2 on z\n"
+                "const int kSpecular = %d;\n"
+                "const int kAlphaFunc = %d;  // 0 when the alpha test is off\n",
+                k.stages, o[0], o[1], o[2], o[3], o[4], o[5], o[6], o[7], o[8], o[9], o[10], o[11], k.coord[0],
+                k.coord[1], k.fog, k.specular, k.alphaFunc);
+  return std::string(kDrawFragmentHead) + tmp_szState + kDrawFragmentBody;
+}
 
 namespace {
 
