@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "Platform/os/os_backend.h"
 #include "cmorvane.h"
@@ -55,8 +57,13 @@ class CCatalogueFolder {
   fs::path dir;
 };
 
+// Mean milliseconds of one catalogue, by entries and by kind of folder, for
+// the RESULT lines printed at the end.
+std::map<std::pair<bool, int>, double> g_mCatalogueMs;
+
 void Catalogue(benchmark::State& fp_rState, bool fp_bOwnFiles) {
   const int tmp_iEntries = static_cast<int>(fp_rState.range(0));
+  double tmp_dSeconds = 0.0;
   ::setenv("M2D_HEADLESS", "1", 1);
   os::SelectBackendForTests(os::Backend::Headless);
   CCatalogueFolder tmp_Folder(tmp_iEntries, fp_bOwnFiles);
@@ -65,7 +72,9 @@ void Catalogue(benchmark::State& fp_rState, bool fp_bOwnFiles) {
     tmp_Engine.Start("Catalogue benchmark", "1");
     const auto tmp_Begin = std::chrono::steady_clock::now();
     tmp_Engine.RES_Init();
-    fp_rState.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - tmp_Begin).count());
+    const double tmp_dRun = std::chrono::duration<double>(std::chrono::steady_clock::now() - tmp_Begin).count();
+    fp_rState.SetIterationTime(tmp_dRun);
+    tmp_dSeconds += tmp_dRun;
     if (tmp_Engine.RES_GetManager()->GetCount() != tmp_iEntries) {
       fp_rState.SkipWithError("not every entry was catalogued");
       break;
@@ -73,6 +82,8 @@ void Catalogue(benchmark::State& fp_rState, bool fp_bOwnFiles) {
     benchmark::DoNotOptimize(tmp_Engine.RES_GetManager()->FindItem("XML_ENTRY_0"));
   }
   fp_rState.SetItemsProcessed(fp_rState.iterations() * tmp_iEntries);
+  if (fp_rState.iterations() > 0)
+    g_mCatalogueMs[{fp_bOwnFiles, tmp_iEntries}] = 1e3 * tmp_dSeconds / static_cast<double>(fp_rState.iterations());
 }
 
 void BM_Catalogue(benchmark::State& fp_rState) { Catalogue(fp_rState, false); }
@@ -100,4 +111,17 @@ BENCHMARK(BM_LoadOneTag)->Arg(8000)->Arg(80000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  for (const auto& [tmp_Key, tmp_dMs] : g_mCatalogueMs) {
+    const auto& [tmp_bOwnFiles, tmp_iEntries] = tmp_Key;
+    const bool tmp_bGoal = !tmp_bOwnFiles && tmp_iEntries == 100000;
+    std::printf("RESULT\tresource catalogue, %d entries%s\t%.1f\tms\t%s\t%s\n", tmp_iEntries,
+                tmp_bOwnFiles ? ", one file each" : "", tmp_dMs, tmp_bGoal ? "< 100" : "-",
+                tmp_bGoal ? (tmp_dMs < 100.0 ? "yes" : "no") : "-");
+  }
+  return 0;
+}

@@ -7,7 +7,8 @@
 // screen's first presented frame: the game presents nothing before its main
 // loop), the whole run, and the peak resident memory (the child's
 // ru_maxrss). Medians of the 10 runs. Goals: first frame under 90 ms, peak
-// RSS under 57 MiB.
+// RSS under 57 MiB. The floor beside it: a bare SDL window with an OpenGL
+// context showing one frame (startup_floor), timed the same way.
 //
 // Uses DISPLAY when set; otherwise starts an Xvfb of its own.
 //
@@ -89,7 +90,8 @@ struct SRun {
   double peakMiB = 0.0;
 };
 
-SRun RunOnce(const fs::path& fp_Dir, const std::string& fp_strReplay, const std::string& fp_strDisplay) {
+SRun RunOnce(const fs::path& fp_Dir, const std::string& fp_strReplay, const std::string& fp_strDisplay,
+             const char* fp_pszExe = M2D_GAME_EXE) {
   SRun r;
   const fs::path tmp_Log = fp_Dir / "presents.txt";
   fs::remove(tmp_Log);
@@ -111,7 +113,7 @@ SRun RunOnce(const fs::path& fp_Dir, const std::string& fp_strReplay, const std:
     ::setenv("M2D_REPLAY", fp_strReplay.c_str(), 1);
     ::setenv("M2D_BENCH_PRESENT_LOG", tmp_Log.c_str(), 1);
     ::setenv("LD_PRELOAD", M2D_PRESENT_PROBE, 1);
-    ::execl(M2D_GAME_EXE, M2D_GAME_EXE, static_cast<char*>(nullptr));
+    ::execl(fp_pszExe, fp_pszExe, static_cast<char*>(nullptr));
     ::_exit(127);
   }
   int tmp_iStatus = 0;
@@ -162,6 +164,15 @@ int main() {
     tmp_vTotal.push_back(r.totalMs);
     tmp_vPeak.push_back(r.peakMiB);
   }
+  // The floor, timed the same way: no engine, one frame.
+  std::vector<double> tmp_vFloorFirst, tmp_vFloorPeak;
+  RunOnce(tmp_Dir, tmp_strReplay, tmp_strDisplay, M2D_FLOOR_EXE);
+  for (int i = 0; i < kRuns; ++i) {
+    const SRun r = RunOnce(tmp_Dir, tmp_strReplay, tmp_strDisplay, M2D_FLOOR_EXE);
+    if (!r.ok) continue;
+    tmp_vFloorFirst.push_back(r.firstFrameMs);
+    tmp_vFloorPeak.push_back(r.peakMiB);
+  }
   if (g_XvfbPid > 0) {
     ::kill(g_XvfbPid, SIGTERM);
     ::waitpid(g_XvfbPid, nullptr, 0);
@@ -180,5 +191,12 @@ int main() {
               tmp_dFirst < 90.0 && tmp_iFailed == 0 ? "yes" : "no");
   std::printf("RESULT\tpeak resident memory of the game (Xvfb, median of %d)\t%.1f\tMiB\t< 57\t%s\n", kRuns, tmp_dPeak,
               tmp_dPeak < 57.0 && tmp_iFailed == 0 ? "yes" : "no");
+  if (!tmp_vFloorFirst.empty()) {
+    std::printf("floor (a bare SDL window with an OpenGL context, one frame): first frame %.1f ms, peak RSS %.1f MiB\n",
+                Median(tmp_vFloorFirst), Median(tmp_vFloorPeak));
+    std::printf("RESULT\tstart-up floor: bare SDL + OpenGL window, one frame (Xvfb, median)\t%.1f\tms\t-\t-\n",
+                Median(tmp_vFloorFirst));
+    std::printf("RESULT\tpeak resident memory of the floor (Xvfb, median)\t%.1f\tMiB\t-\t-\n", Median(tmp_vFloorPeak));
+  }
   return tmp_iFailed == 0 ? 0 : 1;
 }
