@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 using m2dtest::ProcResult;
 using m2dtest::ReadFile;
 using replaykit::Board;
+using replaykit::BestResultBytes;
 using replaykit::BoardDealer;
 using replaykit::BoardGeometry;
 using replaykit::Cell;
@@ -68,17 +69,6 @@ float PlayedTime(long fp_iFrames, std::uint32_t fp_uFrameMs = kFrameMs) {
   std::int64_t tmp_iMs = ClockMs(fp_iFrames, fp_uFrameMs);
   if (tmp_iMs % 10 == 0) ++tmp_iMs;
   return static_cast<float>(static_cast<double>(tmp_iMs) * 0.001);
-}
-
-// The best-result file: the name, a zero byte, the time as a little-endian
-// single.
-std::string BestResultBytes(std::string_view fp_Name, float fp_fTime) {
-  std::string tmp_str(fp_Name);
-  tmp_str.push_back('\0');
-  std::uint32_t tmp_uBits = 0;
-  std::memcpy(&tmp_uBits, &fp_fTime, sizeof(tmp_uBits));
-  for (int i = 0; i < 4; ++i) tmp_str.push_back(static_cast<char>((tmp_uBits >> (8 * i)) & 0xFFu));
-  return tmp_str;
 }
 
 // Where in its cell tile n is clicked: the centre, then each corner pixel in

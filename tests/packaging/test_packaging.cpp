@@ -32,6 +32,7 @@ using m2dtest::ProcResult;
 using m2dtest::ReadFile;
 using m2dtest::WriteFile;
 using replaykit::Board;
+using replaykit::BestResultBytes;
 using replaykit::BoardDealer;
 using replaykit::ReplayWriter;
 using namespace replaykit::shipped;
@@ -61,16 +62,6 @@ ReplayWriter Idle(long fp_iFrames = 30) {
   ReplayWriter w(kFrameMs, kSeed);
   w.Wait(fp_iFrames);
   return w;
-}
-
-// A best-result file: the name, a zero byte, the time as a little-endian single.
-std::string BestResultBytes(std::string_view fp_Name, float fp_fTime) {
-  std::string tmp_str(fp_Name);
-  tmp_str.push_back('\0');
-  std::uint32_t tmp_uBits = 0;
-  std::memcpy(&tmp_uBits, &fp_fTime, sizeof(tmp_uBits));
-  for (int i = 0; i < 4; ++i) tmp_str.push_back(static_cast<char>((tmp_uBits >> (8 * i)) & 0xFFu));
-  return tmp_str;
 }
 
 // Every regular file under fp_Root: relative path -> content.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -212,6 +213,19 @@ Board BoardDealer::Deal(int fp_iSizeX, int fp_iSizeY) {
     tmp_Board.cells_[static_cast<size_t>(n - 1)] = c;
   }
   return tmp_Board;
+}
+
+// }====
+
+// {==== The best-result file ===============================================
+
+std::string BestResultBytes(std::string_view fp_Name, float fp_fTime) {
+  std::string tmp_str(fp_Name);
+  tmp_str.push_back('\0');
+  std::uint32_t tmp_uBits = 0;
+  std::memcpy(&tmp_uBits, &fp_fTime, sizeof(tmp_uBits));
+  for (int i = 0; i < 4; ++i) tmp_str.push_back(static_cast<char>((tmp_uBits >> (8 * i)) & 0xFFu));
+  return tmp_str;
 }
 
 // }====

@@ -174,6 +174,10 @@ constexpr Point kBestOk{400, 392};
 
 }  // namespace shipped
 
+// The bytes of a best-result file: the name, a zero byte, the time as a
+// little-endian single.
+std::string BestResultBytes(std::string_view fp_Name, float fp_fTime);
+
 // }====
 
 }  // namespace replaykit
