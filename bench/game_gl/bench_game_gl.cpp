@@ -40,7 +40,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -520,6 +519,19 @@ std::string WriteReplay(const std::string& fp_strDir, long fp_iFrames) {
   return tmp_strPath;
 }
 
+// Every value of the attribute fp_pszName="digits" in fp_rText set to fp_iValue.
+void SetNumberAttribute(std::string& fp_rText, const char* fp_pszName, int fp_iValue) {
+  const std::string tmp_strKey = std::string(fp_pszName) + "=\"";
+  for (size_t tmp_uAt = fp_rText.find(tmp_strKey); tmp_uAt != std::string::npos;
+       tmp_uAt = fp_rText.find(tmp_strKey, tmp_uAt + 1)) {
+    const size_t tmp_uFirst = tmp_uAt + tmp_strKey.size();
+    size_t tmp_uEnd = tmp_uFirst;
+    while (tmp_uEnd < fp_rText.size() && fp_rText[tmp_uEnd] >= '0' && fp_rText[tmp_uEnd] <= '9') ++tmp_uEnd;
+    if (tmp_uEnd == tmp_uFirst || tmp_uEnd >= fp_rText.size() || fp_rText[tmp_uEnd] != '"') continue;
+    fp_rText.replace(tmp_uFirst, tmp_uEnd - tmp_uFirst, std::to_string(fp_iValue));
+  }
+}
+
 // The shipped data in a folder of its own, with the board set to 10 x 10.
 bool PrepareData(const std::string& fp_strDir) {
   fs::copy(M2D_GAME_DATA_DIR, fp_strDir + "/DATA", fs::copy_options::recursive);
@@ -531,8 +543,8 @@ bool PrepareData(const std::string& fp_strDir) {
     ss << in.rdbuf();
     std::string text = ss.str();
     if (text.find("sizex=\"") == std::string::npos) continue;
-    text = std::regex_replace(text, std::regex("sizex=\"[0-9]+\""), "sizex=\"" + std::to_string(kBoardSize) + "\"");
-    text = std::regex_replace(text, std::regex("sizey=\"[0-9]+\""), "sizey=\"" + std::to_string(kBoardSize) + "\"");
+    SetNumberAttribute(text, "sizex", kBoardSize);
+    SetNumberAttribute(text, "sizey", kBoardSize);
     std::ofstream(e.path(), std::ios::trunc) << text;
     return true;
   }
