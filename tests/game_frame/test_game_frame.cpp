@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -29,8 +30,10 @@
 #include <filesystem>
 #include <new>
 #include <string>
+#include <thread>
 
 #include "Platform/audio/audio.h"
+#include "Platform/audio/audio_manual.h"
 #include "Platform/gfx/null/null_device.h"
 #include "Platform/os/os_backend.h"
 #include "Platform/os/os_replay.h"
@@ -375,6 +378,16 @@ void Observe() {
   o.tilesHit = nextNumber - 1;
 }
 
+// The music was started a few hundred frames ago, which may be less than one
+// block of the output's thread: starting it (the player set to its first
+// row) belongs to the start-up, not to the steady frames, so the count waits
+// until the output's thread has taken every request made so far.
+void WaitForTheOutputToTakeRequests() {
+  const std::uint64_t tmp_uSeen = audio::AudioManual_BlocksMixed();
+  for (int i = 0; i < 5000 && audio::AudioManual_BlocksMixed() < tmp_uSeen + 2; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 // The game's frame, with counting switched on after frame countFrom and off
 // after frame countTo: the counted span covers whole turns of the main loop
 // (messages, timer, input, sound, then the frame), and the checks of each
@@ -388,6 +401,7 @@ bool CountedFrame() {
     o.lastCursorX = cursorX;
     o.lastCursorY = cursorY;
     o.logSizeBefore = FileSize("gamelog.txt");
+    WaitForTheOutputToTakeRequests();
     g_bCounting.store(true);
   } else if (tmp_iFrame > o.countFrom && tmp_iFrame <= o.countTo) {
     g_bCounting.store(false);

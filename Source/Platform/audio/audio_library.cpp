@@ -329,6 +329,10 @@ bool AudioManual_RenderS16(std::int16_t* fp_pOut, std::uint32_t fp_uFrames) {
   return true;
 }
 
+std::uint64_t AudioManual_BlocksMixed() {
+  return g_oLib.mixer ? g_oLib.mixer->Blocks() : 0;
+}
+
 std::uint32_t AudioManual_StreamCreate(std::unique_ptr<ISource> fp_pSource,
                                        std::uint32_t fp_uRate) {
   if (!Ready()) return 0;

@@ -20,6 +20,13 @@ constexpr int kAudioDeviceManual = -1000;
 bool AudioManual_Render(float* fp_pOut, std::uint32_t fp_uFrames);
 bool AudioManual_RenderS16(std::int16_t* fp_pOut, std::uint32_t fp_uFrames);
 
+// How many blocks the open output's mixer has mixed (0 when none is open).
+// A block that ends after another one ended has taken every request made
+// before that: a test waits for two more than it read to know that what it
+// asked for has reached the output's thread. Works with whichever output is
+// open.
+std::uint64_t AudioManual_BlocksMixed();
+
 // A stream over a source the test made itself (one whose reading blocks,
 // say), its frames at fp_uRate Hz; it is played and freed like any stream.
 // Works with whichever output is open. 0 on failure, with the error code set.

@@ -641,6 +641,7 @@ void CMixer::Fill(float* fp_pOut, std::uint32_t fp_uFrames) {
     tmp_uDone += tmp_uN;
   }
   EndBlock(tmp_pList);
+  m_uBlocks.fetch_add(1, std::memory_order_release);
   for (std::size_t i = 0; i < 2 * static_cast<std::size_t>(fp_uFrames); ++i)
     fp_pOut[i] = std::clamp(fp_pOut[i], -1.0f, 1.0f);
 

@@ -53,6 +53,8 @@ class CMixer {
     static_cast<CMixer*>(fp_pMixer)->Fill(fp_pOut, fp_uFrames);
   }
   float Cpu() const { return m_fCpu.load(std::memory_order_relaxed); }
+  // Blocks mixed so far; any thread may read it.
+  std::uint64_t Blocks() const { return m_uBlocks.load(std::memory_order_acquire); }
   // }====
 
   // {==== Caller's thread: each returns BASS_OK or an error code ============
@@ -161,6 +163,7 @@ class CMixer {
   std::uint64_t m_uCpuNanos = 0;
   std::uint64_t m_uCpuFrames = 0;
   std::atomic<float> m_fCpu{0.0f};
+  std::atomic<std::uint64_t> m_uBlocks{0};
 };
 
 }  // namespace audio
