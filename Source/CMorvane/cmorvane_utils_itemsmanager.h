@@ -4,8 +4,8 @@
 // reference-counted device objects and frees by Release().
 //
 // Beside the slots, two indexes keep lookups independent of the number of
-// slots: the slots of each ID in ascending order (so FindItem is one hash
-// lookup, still answering the lowest slot), and the free slots in a heap (so
+// slots: the slots of each ID in ascending order (so FindItem is one probe
+// into a flat hash table, still answering the lowest slot), and the free slots in a heap (so
 // AddItem finds the first free one without a scan). Catalogues of many
 // thousand resources are then built in linear time.
 #pragma once
@@ -16,7 +16,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 template <class T>
@@ -40,9 +39,9 @@ class TItemsManager {
 
   // Lowest slot whose ID equals strID exactly; a free slot's ID is "".
   int FindItem(const char* strID) const {
-    if (strID == nullptr) return -1;
-    const auto it = slotsByID.find(std::string_view(strID));
-    return it == slotsByID.end() ? -1 : it->second.first;
+    if (strID == nullptr || index.empty()) return -1;
+    const std::string_view tmp_sv(strID);
+    return index[Probe(tmp_sv, HashID(tmp_sv))].first;
   }
 
   int AddItem(T* item, const char* strID, int tag) {
@@ -59,9 +58,8 @@ class TItemsManager {
     IDs.emplace_back(tmp_pszID);
     tags.push_back(tag);
     const int tmp_iSlot = count++;
-    // A new slot is the highest one: it goes at the end of its ID's list
-    // (one lookup: emplace finds the list when the ID has one already).
-    slotsByID.emplace(IDs.back(), SSlotList()).first->second.Append(tmp_iSlot);
+    // A new slot is the highest one: it goes at the end of its ID's list.
+    IndexAdd(tmp_iSlot, true);
     if (item == nullptr) freeSlots.push(tmp_iSlot);
     return tmp_iSlot;
   }
@@ -100,7 +98,7 @@ class TItemsManager {
     items.reserve(tmp_uSlots);
     tags.reserve(tmp_uSlots);
     IDs.reserve(tmp_uSlots);
-    slotsByID.reserve(tmp_uSlots);
+    ReserveIndex(tmp_uSlots);
   }
 
  protected:
@@ -127,50 +125,123 @@ class TItemsManager {
  private:
   static void DeleteItem(T* fp_pItem) { delete fp_pItem; }
 
-  // The slots holding one ID, in ascending order. Most IDs are held by one
-  // slot, which lives in the entry itself; only further slots take memory.
-  struct SSlotList {
-    int first = -1;
-    std::vector<int> more;  // slots after the first, ascending
-
-    void Append(int fp_iSlot) {  // fp_iSlot is higher than every slot listed
-      if (first < 0) {
-        first = fp_iSlot;
-      } else {
-        more.push_back(fp_iSlot);
-      }
-    }
-    void Insert(int fp_iSlot) {
-      if (first < 0) {
-        first = fp_iSlot;
-      } else if (fp_iSlot < first) {
-        more.insert(more.begin(), first);
-        first = fp_iSlot;
-      } else {
-        more.insert(std::lower_bound(more.begin(), more.end(), fp_iSlot), fp_iSlot);
-      }
-    }
-    // True when the list is left empty.
-    bool Remove(int fp_iSlot) {
-      if (fp_iSlot == first) {
-        if (more.empty()) return true;
-        first = more.front();
-        more.erase(more.begin());
-        return false;
-      }
-      const auto tmp_At = std::lower_bound(more.begin(), more.end(), fp_iSlot);
-      if (tmp_At != more.end() && *tmp_At == fp_iSlot) more.erase(tmp_At);
-      return false;
-    }
+  // The ID index: open addressing with linear probing over a power-of-two
+  // table, one 16-byte entry per distinct ID held by at least one slot. An
+  // entry keeps the ID's hash and its lowest slot (whose string in IDs is the
+  // key, so no ID is stored twice); the ID's further slots, when it has any,
+  // are in a sorted list of their own. Most IDs are held by one slot, so a
+  // lookup is one probe into a flat array and, on a hash match, one string
+  // comparison.
+  struct SIndexEntry {
+    size_t hash = 0;
+    int first = -1;  // -1: the entry is empty
+    int more = -1;   // index into moreSlots, or -1
   };
 
-  // Not declared noexcept on purpose: the standard library then keeps each
-  // key's hash in its node, so walking a bucket compares stored hashes
-  // instead of hashing every neighbouring string again.
-  struct SIDHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view fp_sv) const { return std::hash<std::string_view>{}(fp_sv); }
-  };
+  static size_t HashID(std::string_view fp_sv) { return std::hash<std::string_view>{}(fp_sv); }
+
+  // The entry of fp_sv, or the empty entry where it would go.
+  size_t Probe(std::string_view fp_sv, size_t fp_uHash) const {
+    const size_t tmp_uMask = index.size() - 1;
+    for (size_t i = fp_uHash & tmp_uMask;; i = (i + 1) & tmp_uMask) {
+      const SIndexEntry& e = index[i];
+      if (e.first < 0) return i;
+      if (e.hash == fp_uHash && IDs[static_cast<size_t>(e.first)] == fp_sv) return i;
+    }
+  }
+
+  // Room for fp_uIDs distinct IDs at a load of at most three quarters.
+  void ReserveIndex(size_t fp_uIDs) {
+    size_t tmp_uSize = index.empty() ? 16 : index.size();
+    while (tmp_uSize / 4 * 3 < fp_uIDs) tmp_uSize *= 2;
+    if (tmp_uSize == index.size()) return;
+    std::vector<SIndexEntry> tmp_vOld(tmp_uSize);
+    tmp_vOld.swap(index);
+    for (const SIndexEntry& e : tmp_vOld) {
+      if (e.first < 0) continue;
+      size_t i = e.hash & (tmp_uSize - 1);
+      while (index[i].first >= 0) i = (i + 1) & (tmp_uSize - 1);
+      index[i] = e;
+    }
+  }
+
+  // Adds slot fp_iSlot, whose string in IDs is already its ID, to its ID's
+  // entry. fp_bHighest: no slot listed for the ID is higher.
+  void IndexAdd(int fp_iSlot, bool fp_bHighest) {
+    ReserveIndex(indexUsed + 1);
+    const std::string& tmp_rID = IDs[static_cast<size_t>(fp_iSlot)];
+    const size_t tmp_uHash = HashID(tmp_rID);
+    SIndexEntry& e = index[Probe(tmp_rID, tmp_uHash)];
+    if (e.first < 0) {
+      e.hash = tmp_uHash;
+      e.first = fp_iSlot;
+      e.more = -1;
+      ++indexUsed;
+      return;
+    }
+    if (e.more < 0) {
+      if (freeMore.empty()) {
+        e.more = static_cast<int>(moreSlots.size());
+        moreSlots.emplace_back();
+      } else {
+        e.more = freeMore.back();
+        freeMore.pop_back();
+      }
+    }
+    std::vector<int>& tmp_rMore = moreSlots[static_cast<size_t>(e.more)];
+    if (fp_bHighest) {
+      tmp_rMore.push_back(fp_iSlot);
+    } else if (fp_iSlot < e.first) {
+      tmp_rMore.insert(tmp_rMore.begin(), e.first);
+      e.first = fp_iSlot;
+    } else {
+      tmp_rMore.insert(std::lower_bound(tmp_rMore.begin(), tmp_rMore.end(), fp_iSlot), fp_iSlot);
+    }
+  }
+
+  // Takes slot fp_iSlot, whose string in IDs is still its ID, out of its ID's
+  // entry; the entry goes when it was the ID's last slot.
+  void IndexRemove(int fp_iSlot) {
+    if (index.empty()) return;
+    const std::string& tmp_rID = IDs[static_cast<size_t>(fp_iSlot)];
+    const size_t tmp_uAt = Probe(tmp_rID, HashID(tmp_rID));
+    SIndexEntry& e = index[tmp_uAt];
+    if (e.first < 0) return;
+    std::vector<int>* tmp_pMore = e.more >= 0 ? &moreSlots[static_cast<size_t>(e.more)] : nullptr;
+    if (fp_iSlot != e.first) {
+      if (tmp_pMore == nullptr) return;
+      const auto tmp_At = std::lower_bound(tmp_pMore->begin(), tmp_pMore->end(), fp_iSlot);
+      if (tmp_At != tmp_pMore->end() && *tmp_At == fp_iSlot) tmp_pMore->erase(tmp_At);
+    } else if (tmp_pMore != nullptr && !tmp_pMore->empty()) {
+      e.first = tmp_pMore->front();
+      tmp_pMore->erase(tmp_pMore->begin());
+    } else {
+      EraseEntry(tmp_uAt);
+      return;
+    }
+    if (tmp_pMore != nullptr && tmp_pMore->empty()) {
+      freeMore.push_back(e.more);
+      e.more = -1;
+    }
+  }
+
+  // Empties entry fp_uAt, moving later entries of its probe run back so that
+  // every entry stays reachable from its home position.
+  void EraseEntry(size_t fp_uAt) {
+    const size_t tmp_uMask = index.size() - 1;
+    if (index[fp_uAt].more >= 0) freeMore.push_back(index[fp_uAt].more);
+    size_t tmp_uHole = fp_uAt;
+    for (size_t i = (fp_uAt + 1) & tmp_uMask; index[i].first >= 0; i = (i + 1) & tmp_uMask) {
+      const size_t tmp_uHome = index[i].hash & tmp_uMask;
+      // The entry may fill the hole when its home is not in (hole, i].
+      if (((i - tmp_uHome) & tmp_uMask) >= ((i - tmp_uHole) & tmp_uMask)) {
+        index[tmp_uHole] = index[i];
+        tmp_uHole = i;
+      }
+    }
+    index[tmp_uHole] = SIndexEntry{};
+    --indexUsed;
+  }
 
   // The lowest free slot, or -1. The heap may hold slots filled since they
   // were freed (and a slot freed twice): those are dropped on the way.
@@ -179,16 +250,13 @@ class TItemsManager {
     return freeSlots.empty() ? -1 : freeSlots.top();
   }
 
-  // Gives slot fp_iSlot the ID fp_pszID, moving it between the ID lists.
+  // Gives slot fp_iSlot the ID fp_pszID, moving it between the ID entries.
   void SetID(int fp_iSlot, const char* fp_pszID) {
     std::string& tmp_rID = IDs[static_cast<size_t>(fp_iSlot)];
     if (tmp_rID == fp_pszID) return;
-    const auto tmp_Old = slotsByID.find(std::string_view(tmp_rID));
-    if (tmp_Old != slotsByID.end() && tmp_Old->second.Remove(fp_iSlot)) slotsByID.erase(tmp_Old);
+    IndexRemove(fp_iSlot);
     tmp_rID = fp_pszID;
-    auto tmp_New = slotsByID.find(std::string_view(tmp_rID));
-    if (tmp_New == slotsByID.end()) tmp_New = slotsByID.emplace(tmp_rID, SSlotList()).first;
-    tmp_New->second.Insert(fp_iSlot);
+    IndexAdd(fp_iSlot, false);
   }
 
   T* SeekTag(int from) {
@@ -226,7 +294,10 @@ class TItemsManager {
   int tagCursor = 0;
 
  private:
-  std::unordered_map<std::string, SSlotList, SIDHash, std::equal_to<>> slotsByID;
+  std::vector<SIndexEntry> index;  // empty, or a power of two in size
+  size_t indexUsed = 0;
+  std::vector<std::vector<int>> moreSlots;  // slots after an ID's lowest, ascending
+  std::vector<int> freeMore;               // lists of moreSlots no entry uses
   std::priority_queue<int, std::vector<int>, std::greater<int>> freeSlots;
 };
 

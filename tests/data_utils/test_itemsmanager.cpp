@@ -99,11 +99,14 @@ TEST(ItemsManager, SlotsAreReusedFirstFit) {
 // The ID and free-slot indexes against the plain definition: after every one
 // of many random adds (null items and repeated or empty IDs among them) and
 // frees, FindItem is the lowest slot with that ID and AddItem takes the
-// lowest free slot, exactly as a scan of the slots says.
+// lowest free slot, exactly as a scan of the slots says. The IDs come from a
+// pool of a few hundred, so the index grows, its probe runs collide and IDs
+// leave it again when their last slot is freed.
 TEST(ItemsManager, LookupsMatchAScanOfTheSlotsAfterAnyAddsAndFrees) {
   int tmp_iDestroyed = 0;
   TItemsManager<Item> tmp_Mgr;
-  const char* const kIDs[] = {"", "A", "B", "C", "a long identifier that no small string holds"};
+  std::vector<std::string> tmp_vIDs = {"", "A", "B", "C", "a long identifier that no small string holds"};
+  for (int i = 0; i < 300; ++i) tmp_vIDs.push_back(std::string("ID_").append(std::to_string(i)));
   auto ScanFind = [&](const std::string& fp_strID) {
     for (int i = 0; i < tmp_Mgr.count; ++i)
       if (tmp_Mgr.IDs[size_t(i)] == fp_strID) return i;
@@ -119,20 +122,34 @@ TEST(ItemsManager, LookupsMatchAScanOfTheSlotsAfterAnyAddsAndFrees) {
     tmp_uState = tmp_uState * 1103515245u + 12345u;
     return (tmp_uState >> 16) % fp_uBound;
   };
-  for (int tmp_iStep = 0; tmp_iStep < 3000; ++tmp_iStep) {
+  // Mostly the five IDs that repeat a lot, often one of the pool.
+  auto PickID = [&]() -> const std::string& {
+    return Next(2) == 0 ? tmp_vIDs[Next(5)] : tmp_vIDs[5 + Next(unsigned(tmp_vIDs.size() - 5))];
+  };
+  for (int tmp_iStep = 0; tmp_iStep < 6000; ++tmp_iStep) {
     SCOPED_TRACE(tmp_iStep);
     if (tmp_Mgr.count > 0 && Next(5) < 2) {
       tmp_Mgr.FreeItem(int(Next(unsigned(tmp_Mgr.count))));
     } else {
       const int tmp_iWant = ScanFree();
       const bool tmp_bNull = Next(10) == 0;
-      const char* tmp_pszID = Next(20) == 0 ? nullptr : kIDs[Next(5)];
+      const char* tmp_pszID = Next(20) == 0 ? nullptr : PickID().c_str();
       ASSERT_EQ(tmp_Mgr.AddItem(tmp_bNull ? nullptr : new Item(&tmp_iDestroyed), tmp_pszID, 1), tmp_iWant);
     }
-    for (const char* tmp_pszID : kIDs) ASSERT_EQ(tmp_Mgr.FindItem(tmp_pszID), ScanFind(tmp_pszID)) << tmp_pszID;
+    // The five every step, some of the pool, and all of it now and then.
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(tmp_Mgr.FindItem(tmp_vIDs[size_t(i)].c_str()), ScanFind(tmp_vIDs[size_t(i)]));
+    const bool tmp_bAll = tmp_iStep % 250 == 0;
+    for (size_t i = 5; i < tmp_vIDs.size(); ++i) {
+      if (tmp_bAll || (i + size_t(tmp_iStep)) % 50 == 0) {
+        ASSERT_EQ(tmp_Mgr.FindItem(tmp_vIDs[i].c_str()), ScanFind(tmp_vIDs[i])) << tmp_vIDs[i];
+      }
+    }
+    ASSERT_EQ(tmp_Mgr.FindItem("never given"), -1);
   }
   tmp_Mgr.FreeAllItems();
-  EXPECT_EQ(tmp_Mgr.FindItem("A"), -1);
+  for (size_t i = 1; i < tmp_vIDs.size(); ++i) {
+    ASSERT_EQ(tmp_Mgr.FindItem(tmp_vIDs[i].c_str()), -1) << tmp_vIDs[i];
+  }
   EXPECT_EQ(tmp_Mgr.FindItem(""), 0);
 }
 
