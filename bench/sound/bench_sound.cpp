@@ -123,6 +123,7 @@ class CScene {
 double g_dDeviceCpuPct = -1.0;
 double g_dMixCorePct = -1.0;
 double g_dCallsWorstOnCoreUs = -1.0;
+double g_dControlWorstOnCoreUs = -1.0;
 
 double CpuSeconds(clockid_t fp_iClock) {
   timespec tmp_ts{};
@@ -196,8 +197,12 @@ BENCHMARK(BM_SdlDeviceTwoSeconds)->Iterations(1)->UseManualTime()->Unit(benchmar
 // can prevent. Besides the worst of all calls, the figures give the worst of
 // those that kept their core, and how many calls waited or were preempted.
 // In a virtual machine the host can also take the core away unseen; to tell
-// such pauses apart, every frame also times a control: a few dozen
-// operations touching nothing of the sound (figures prefixed control_).
+// such pauses apart, every call is paired with a control: a loop of dependent
+// arithmetic about as long as a call, touching no memory and nothing of the
+// sound, timed just before the call on even frames and just after it on odd
+// ones, so both meet the frame's wake-up as often (figures prefixed
+// control_). No code running in these frames can do better than the
+// control's worst.
 class CCallTimes {
  public:
   void Add(double fp_dMicros, bool fp_bWaited, bool fp_bPreempted) {
@@ -222,6 +227,7 @@ class CCallTimes {
   }
   void Report(benchmark::State& fp_rState, const std::string& fp_strPrefix) const {
     fp_rState.counters[fp_strPrefix + "worst_us"] = m_dWorst;
+    fp_rState.counters[fp_strPrefix + "p50_us"] = At(0.5);
     fp_rState.counters[fp_strPrefix + "p99_us"] = At(0.99);
     fp_rState.counters[fp_strPrefix + "p999_us"] = At(0.999);
     fp_rState.counters[fp_strPrefix + "worst_on_core_us"] = m_dWorstOnCore;
@@ -281,7 +287,19 @@ void BM_EngineCallsWhileSdlPlays(benchmark::State& state) {
                       tmp_oAfter.ru_nvcsw != tmp_oBefore.ru_nvcsw,
                       tmp_oAfter.ru_nivcsw != tmp_oBefore.ru_nivcsw);
       };
-      const auto tmp_fnTime = [&](auto&& fp_fnCall) { tmp_fnTimeInto(tmp_oTimes, fp_fnCall); };
+      const auto tmp_fnControl = [&] {
+        tmp_fnTimeInto(tmp_oControl, [&] {
+          double tmp_d = static_cast<double>(f);
+          for (int i = 0; i < 1000; ++i) tmp_d = tmp_d * 0.999999 + 1.0;
+          benchmark::DoNotOptimize(tmp_d);
+          tmp_dSink += tmp_d;
+        });
+      };
+      const auto tmp_fnTime = [&](auto&& fp_fnCall) {
+        if (f % 2 == 0) tmp_fnControl();
+        tmp_fnTimeInto(tmp_oTimes, fp_fnCall);
+        if (f % 2 == 1) tmp_fnControl();
+      };
       tmp_fnTime([&] { tmp_rEngine.SFX_Update(); });  // asks the music's state twice
       tmp_fnTime([&] { tmp_dSink += tmp_rEngine.SFX_SoundGetStatus(tmp_iStream); });
       tmp_fnTime([&] { tmp_dSink += tmp_rEngine.SFX_MusicGetStatus(); });
@@ -290,12 +308,6 @@ void BM_EngineCallsWhileSdlPlays(benchmark::State& state) {
       tmp_fnTime([&] {
         tmp_rEngine.SFX_SoundSetAttributes(tmp_aSamples[f % kVoices], -1, tmp_iVolume, -101);
       });
-      tmp_fnTimeInto(tmp_oControl, [&] {
-        for (int i = 0; i < 32; ++i) {
-          tmp_dSink += static_cast<double>(i ^ f);
-          benchmark::DoNotOptimize(tmp_dSink);
-        }
-      });
       if (tmp_tPace.count() == 0) continue;
       tmp_tNext += tmp_tPace;
       std::this_thread::sleep_until(tmp_tNext);
@@ -303,8 +315,11 @@ void BM_EngineCallsWhileSdlPlays(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(tmp_dSink);
   tmp_oTimes.Report(state, "");
-  if (state.range(0) == 16667) g_dCallsWorstOnCoreUs = state.counters["worst_on_core_us"];
   tmp_oControl.Report(state, "control_");
+  if (state.range(0) == 16667) {
+    g_dCallsWorstOnCoreUs = state.counters["worst_on_core_us"];
+    g_dControlWorstOnCoreUs = state.counters["control_worst_on_core_us"];
+  }
   state.counters["all_playing"] =
       tmp_rEngine.SFX_SoundGetStatus(tmp_iStream) == audio::BASS_ACTIVE_PLAYING &&
               tmp_rEngine.SFX_MusicGetStatus() == audio::BASS_ACTIVE_PLAYING
@@ -334,5 +349,8 @@ int main(int argc, char** argv) {
   if (g_dCallsWorstOnCoreUs >= 0.0)
     std::printf("RESULT\tengine sound call while the device mixes, worst on core (60 Hz)\t%.1f\tus\t< 50\t%s\n",
                 g_dCallsWorstOnCoreUs, g_dCallsWorstOnCoreUs < 50.0 ? "yes" : "no");
+  if (g_dControlWorstOnCoreUs >= 0.0)
+    std::printf("RESULT\tthe same frames, an arithmetic loop as long as a call, worst on core (60 Hz)\t%.1f\tus\t-\t-\n",
+                g_dControlWorstOnCoreUs);
   return 0;
 }
