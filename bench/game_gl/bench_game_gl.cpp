@@ -3,13 +3,16 @@
 // Each run is a child process of this program: it copies the shipped data to
 // a temporary folder, sets the board to 10 x 10 through the game's variables,
 // and runs the real game in process on the OpenGL device with a replay that
-// starts a board and keeps the cursor moving over it. After a warm-up the
-// frames are timed (wall between frame starts, process CPU of every thread,
-// OpenGL draw calls). Then one frame's draws are captured (vertices,
-// textures, blending) and the floor is drawn in the same process, context
-// and window: the same quads with the same textures (one texture array) and
+// starts a board and keeps the cursor moving over it. At the end of the
+// warm-up one frame's draws are captured (vertices, textures, blending) and
+// the floor is built from them in an OpenGL context of its own on the same
+// window: the same quads with the same textures (one texture array) and
 // blending, in as few draw calls as the blending allows, with a minimal
-// shader, straight into the window, presented the same way.
+// shader, straight into the window, presented the same way. Then the game's
+// timed frames and the floor's alternate in chunks of a hundred, so both
+// meet the same machine: a host that slows down halfway through a run slows
+// both alike. Timed: wall between frame starts (the floor's chunks taken
+// out of the game's), process CPU of every thread, OpenGL draw calls.
 //
 // Two environments: an Xvfb server this program starts on a free display
 // (swap interval 0), and SDL's offscreen driver, where a swap does not wait
@@ -40,6 +43,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -236,10 +240,18 @@ struct SFloorBatch {
 // white layer. Mipmaps are built when the game's draws used them.
 class CFloor {
  public:
+  CFloor() = default;
+  CFloor(const CFloor&) = delete;
+  CFloor& operator=(const CFloor&) = delete;
+
+  // Reads the captured textures in the game's context (the current one), then
+  // makes the floor's own context and everything in it; the game's context
+  // is current again on return.
   bool Build(const gfx::gl::SDrawCapture& fp_rCapture, SDL_Window* fp_pWindow, bool fp_bFinish) {
     window_ = fp_pWindow;
     finish_ = fp_bFinish;
-    if (!gl_.Load()) return false;
+    gameContext_ = SDL_GL_GetCurrentContext();
+    if (gameContext_ == nullptr || !gl_.Load()) return false;
     while (gl_.GetError() != GL_NO_ERROR) {
     }
     width_ = fp_rCapture.targetWidth;
@@ -279,6 +291,31 @@ class CFloor {
       H = std::max(H, static_cast<int>(h));
     }
     textures_ = static_cast<long>(tmp_Layers.size());
+
+    // Everything else lives in the floor's context, so the game's device
+    // finds its own state untouched whenever it draws again.
+    context_ = SDL_GL_CreateContext(window_);
+    if (context_ == nullptr) return false;
+    SDL_GL_SetSwapInterval(0);
+    const bool tmp_bBuilt = BuildInOwnContext(fp_rCapture, tmp_Layers, tmp_Pixels, tmp_Sizes, W, H, tmp_iMin, tmp_iMag);
+    Leave();
+    return tmp_bBuilt;
+  }
+
+  ~CFloor() {
+    if (context_ != nullptr) SDL_GL_DeleteContext(context_);
+  }
+
+  // Switches the window to the floor's context, and back to the game's.
+  void Enter() { SDL_GL_MakeCurrent(window_, context_); }
+  void Leave() { SDL_GL_MakeCurrent(window_, gameContext_); }
+
+ private:
+  bool BuildInOwnContext(const gfx::gl::SDrawCapture& fp_rCapture, std::map<std::uint32_t, int>& tmp_Layers,
+                         const std::vector<std::vector<std::uint8_t>>& tmp_Pixels,
+                         const std::vector<std::pair<int, int>>& tmp_Sizes, int W, int H, GLint tmp_iMin,
+                         GLint tmp_iMag) {
+    gl_.ActiveTexture(GL_TEXTURE0);
     gl_.GenTextures(1, &array_);
     gl_.BindTexture(GL_TEXTURE_2D_ARRAY, array_);
     gl_.TexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, W, H, GLsizei(tmp_Pixels.size()), 0, GL_RGBA,
@@ -373,6 +410,8 @@ class CFloor {
     return gl_.GetError() == GL_NO_ERROR;
   }
 
+ public:
+
   // One floor frame: clear, the vertices sent again, the batches, present.
   void Frame() {
     gl_.Clear(GL_COLOR_BUFFER_BIT);
@@ -400,6 +439,8 @@ class CFloor {
  private:
   SGL gl_;
   SDL_Window* window_ = nullptr;
+  SDL_GLContext gameContext_ = nullptr;
+  SDL_GLContext context_ = nullptr;
   bool finish_ = false;
   std::uint32_t width_ = 0, height_ = 0;
   int windowW_ = 0, windowH_ = 0;
@@ -417,38 +458,43 @@ struct SChild {
   long warmup = 0, frames = 0;
   bool finish = false;
   long frame = 0;  // frames of the game run so far
-  long firstTimed = 0;
   PFNGLFINISHPROC glFinish = nullptr;
   std::vector<double> periods;
   double lastStart = 0, cpuStart = 0, wallStart = 0;
   std::uint64_t drawsStart = 0;
+  std::unique_ptr<CFloor> floor;
+  std::vector<double> floorPeriods;
+  double floorWall = 0, floorCpu = 0;  // the floor's chunks within the game's timed span
+  double floorSinceLast = 0;           // wall of a chunk run since the last game frame started
   SRun run;
   bool floorFailed = false;
 };
 SChild g_Child;
 
-// Times a span of frames driven by fp_Frame: wall between frame starts,
-// process CPU over the span.
-template <class F>
-void TimeFloor(long fp_iWarmup, long fp_iFrames, F&& fp_Frame, SRun* fp_pRun, std::uint64_t fp_uDrawsPerFrame) {
-  for (long i = 0; i < fp_iWarmup; ++i) fp_Frame();
-  std::vector<double> tmp_Periods;
-  tmp_Periods.reserve(size_t(fp_iFrames));
-  const double tmp_dCpu = ProcessCpuMs();
+// Game frames between the floor's chunks, and floor frames in a chunk.
+long ChunkFrames(long fp_iFrames) { return std::clamp(fp_iFrames / 10, 1L, 100L); }
+
+// fp_iFrames floor frames in the floor's context; each frame timed from the
+// end of the one before. The whole chunk's wall and process CPU (the context
+// switches included) are taken out of the game's figures.
+void FloorChunk(long fp_iFrames, bool fp_bTimed) {
+  SChild& c = g_Child;
   const double tmp_dWall = NowMs();
-  double tmp_dLast = tmp_dWall;
+  const double tmp_dCpu = ProcessCpuMs();
+  c.floor->Enter();
+  double tmp_dLast = NowMs();
   for (long i = 0; i < fp_iFrames; ++i) {
-    fp_Frame();
+    c.floor->Frame();
     const double t = NowMs();
-    tmp_Periods.push_back(t - tmp_dLast);
+    if (fp_bTimed) c.floorPeriods.push_back(t - tmp_dLast);
     tmp_dLast = t;
   }
-  const double n = double(fp_iFrames);
-  fp_pRun->floorWallMs = (tmp_dLast - tmp_dWall) / n;
-  fp_pRun->floorCpuMs = (ProcessCpuMs() - tmp_dCpu) / n;
-  fp_pRun->floorP50Ms = Percentile(tmp_Periods, 0.50);
-  fp_pRun->floorP99Ms = Percentile(tmp_Periods, 0.99);
-  fp_pRun->floorDrawCalls = double(fp_uDrawsPerFrame);
+  c.floor->Leave();
+  if (!fp_bTimed) return;
+  const double tmp_dChunk = NowMs() - tmp_dWall;
+  c.floorWall += tmp_dChunk;
+  c.floorCpu += ProcessCpuMs() - tmp_dCpu;
+  c.floorSinceLast += tmp_dChunk;
 }
 
 bool BenchFrame() {
@@ -460,23 +506,38 @@ bool BenchFrame() {
     c.glFinish = reinterpret_cast<PFNGLFINISHPROC>(SDL_GL_GetProcAddress("glFinish"));
   }
   const long tmp_iTimedFrom = kSettleFrames + c.warmup;
-  const long tmp_iCapture = tmp_iTimedFrom + c.frames + 1;
+  const long tmp_iTimedTo = tmp_iTimedFrom + c.frames;
+  const long tmp_iCapture = tmp_iTimedFrom - 1;
+  const long tmp_iChunk = ChunkFrames(c.frames);
   const double tmp_dStart = NowMs();
   if (c.frame == tmp_iTimedFrom) {
     c.run.playing = gameState == GAMESTATE_PLAYING;
     c.periods.reserve(size_t(c.frames));
+    c.floorPeriods.reserve(size_t(c.frames + tmp_iChunk));
     c.cpuStart = ProcessCpuMs();
     c.wallStart = tmp_dStart;
     c.drawsStart = gfx::gl::DrawCallCount();
-  } else if (c.frame > tmp_iTimedFrom && c.frame <= tmp_iTimedFrom + c.frames) {
-    c.periods.push_back(tmp_dStart - c.lastStart);
-    if (c.frame == tmp_iTimedFrom + c.frames) {
+  } else if (c.frame > tmp_iTimedFrom && c.frame <= tmp_iTimedTo) {
+    c.periods.push_back(tmp_dStart - c.lastStart - c.floorSinceLast);
+    c.floorSinceLast = 0;
+    if (c.frame == tmp_iTimedTo) {
       const double n = double(c.frames);
-      c.run.wallMs = (tmp_dStart - c.wallStart) / n;
-      c.run.cpuMs = (ProcessCpuMs() - c.cpuStart) / n;
+      c.run.wallMs = (tmp_dStart - c.wallStart - c.floorWall) / n;
+      c.run.cpuMs = (ProcessCpuMs() - c.cpuStart - c.floorCpu) / n;
       c.run.p50Ms = Percentile(c.periods, 0.50);
       c.run.p99Ms = Percentile(c.periods, 0.99);
       c.run.drawCalls = double(gfx::gl::DrawCallCount() - c.drawsStart) / n;
+      const double m = double(c.floorPeriods.size());
+      if (m > 0) {
+        double tmp_dSum = 0;
+        for (const double d : c.floorPeriods) tmp_dSum += d;
+        c.run.floorWallMs = tmp_dSum / m;
+        c.run.floorCpuMs = c.floorCpu / m;
+        c.run.floorP50Ms = Percentile(c.floorPeriods, 0.50);
+        c.run.floorP99Ms = Percentile(c.floorPeriods, 0.99);
+      }
+      c.floor.reset();
+      return false;  // the run ends here
     }
   }
   c.lastStart = tmp_dStart;
@@ -486,22 +547,27 @@ bool BenchFrame() {
   if (c.frame == tmp_iCapture && tmp_pAccess != nullptr) tmp_pAccess->CaptureFrameDraws(&tmp_Capture);
   const bool tmp_bGo = GameFrame();
   if (c.finish && c.glFinish != nullptr) c.glFinish();
-  if (c.frame < tmp_iCapture) return tmp_bGo;
 
-  // The floor, in this context and window, then the run ends.
-  CFloor tmp_Floor;
-  if (tmp_pAccess == nullptr || tmp_Capture.draws.empty() ||
-      !tmp_Floor.Build(tmp_Capture, SDL_GL_GetCurrentWindow(), c.finish)) {
-    c.floorFailed = true;
-    return false;
+  if (c.frame == tmp_iCapture) {
+    // The floor, built from this frame, and warmed up as long as the game.
+    c.floor = std::make_unique<CFloor>();
+    if (tmp_pAccess == nullptr || tmp_Capture.draws.empty() ||
+        !c.floor->Build(tmp_Capture, SDL_GL_GetCurrentWindow(), c.finish)) {
+      c.floorFailed = true;
+      c.floor.reset();
+      return false;
+    }
+    c.run.quads = c.floor->Quads();
+    c.run.textures = c.floor->Textures();
+    c.run.windowW = c.floor->WindowWidth();
+    c.run.windowH = c.floor->WindowHeight();
+    c.run.floorDrawCalls = double(c.floor->Batches());
+    FloorChunk(c.warmup, false);
+  } else if (c.frame >= tmp_iTimedFrom && c.frame < tmp_iTimedTo &&
+             (c.frame - tmp_iTimedFrom) % tmp_iChunk == tmp_iChunk / 2) {
+    FloorChunk(tmp_iChunk, true);
   }
-  c.run.quads = tmp_Floor.Quads();
-  c.run.textures = tmp_Floor.Textures();
-  c.run.windowW = tmp_Floor.WindowWidth();
-  c.run.windowH = tmp_Floor.WindowHeight();
-  TimeFloor(
-      c.warmup, c.frames, [&] { tmp_Floor.Frame(); }, &c.run, tmp_Floor.Batches());
-  return false;
+  return tmp_bGo;
 }
 
 // The replay: the start button clicked once the main window has settled, then
